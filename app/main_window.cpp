@@ -1,0 +1,230 @@
+#include "app/main_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+
+#include "app/about_dialog.h"
+#include "app/main_window_controls.h"
+#include "app/main_window_ids.h"
+#include "dialogs/colour_label.h"
+#include "dialogs/control_table.h"
+#include "dialogs/hex_edit.h"
+#include "dialogs/message_sink.h"
+#include "dialogs/profile_file.h"
+#include "dialogs/settings_folder.h"
+#include "transport/frame_bus.h"
+#include "transport/rx_notify.h"
+
+namespace vornix {
+
+using namespace main_ids;
+
+namespace {
+const QString kSettingsSection = QStringLiteral("EditContent");
+constexpr int kProfileReadBuffer = 260;
+}  // namespace
+
+CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
+    : QDialog(parent),
+      bus_(context.bus),
+      messages_(context.messages),
+      executableFolder_(std::move(context.executableFolder)),
+      controls_(std::make_unique<ControlTable>(this, MainWindowGroups(), MainWindowControls())) {
+  qApp->installEventFilter(this);
+  ConnectHandlers();
+  OnInitDialog();
+}
+
+CVornixPCToolsDlg::~CVornixPCToolsDlg() {
+  qApp->removeEventFilter(this);
+  bus_.SetNotifyTarget(nullptr);
+}
+
+std::vector<Binding> CVornixPCToolsDlg::Bindings() {
+  MainMembers& m = members_;
+  std::vector<Binding> b = {
+      Binding::Text(1001, m.firmwarePath),
+      Binding::Text(kInfoBox, m.infoText),
+      Binding::Integer(kServoId, m.selectedServoId),
+      Binding::Integer(1015, m.newServoId, 1, 255),
+      Binding::Text(1017, m.versionText),
+      Binding::Text(1052, m.cycleData),
+      Binding::Integer(1069, m.expectedId, 0, 255),
+      Binding::Text(1070, m.expectedVersion),
+      Binding::Flag(kAll, m.allServos),
+      Binding::Integer(1079, m.scriptInterval, 1, 1000),
+      Binding::Text(1075, m.scriptPath),
+      Binding::Flag(kUseMainId, m.useMainId),
+      Binding::Flag(1087, m.plotJugglerOnly),
+      Binding::Flag(1085, m.dynamicDisplay),
+      Binding::Text(kAdapterKind, m.adapterKind),
+      Binding::Integer(kBaud, m.baud),
+      Binding::Flag(kPassThrough, m.passThrough),
+      Binding::Text(kSerialPort, m.serialPort),
+      Binding::Flag(kHexDisplay, m.hexDisplay),
+      Binding::Flag(kCanFd, m.canFd),
+      Binding::Flag(kKwCanFd, m.kwCanFd),
+  };
+  constexpr int kReg[] = {1089, 1098, 1107}, kSub[] = {1091, 1100, 1110}, kVal[] = {1093, 1102, 1112};
+  for (int i = 0; i < 3; ++i) b.push_back(Binding::Integer(kReg[i], m.registerNumber[i]));
+  for (int i = 0; i < 3; ++i) b.push_back(Binding::Integer(kSub[i], m.registerSub[i]));
+  for (int i = 0; i < 3; ++i) b.push_back(Binding::Text(kVal[i], m.registerValue[i]));
+  for (int row = 0; row < 3; ++row)
+    for (int i = 0; i < 6; ++i) b.push_back(Binding::Integer(kActionRows[row][i], m.actionRows[row][i]));
+  b.push_back(Binding::Integer(1117, m.globalSpeed));
+  b.push_back(Binding::Integer(1120, m.globalForce));
+  b.push_back(Binding::Text(1151, m.motionMode));
+  return b;
+}
+
+bool CVornixPCToolsDlg::UpdateData(bool saveAndValidate) {
+  return ExchangeData(*controls_, Bindings(),
+                      saveAndValidate ? ExchangeDirection::FromControls : ExchangeDirection::ToControls, messages_,
+                      this);
+}
+
+void CVornixPCToolsDlg::OnInitDialog() {
+  UpdateData(false);
+  controls_->SetText(kScriptCounter, members_.scriptCounterText);
+  AddAboutCommand();
+  setWindowIcon(QIcon(QStringLiteral(":/icons/127.png")));
+  setWindowTitle(QStringLiteral("VornixPCTools_2026.03.25_qov"));
+  controls_->As<QProgressBar>(kProgress)->setRange(0, 100);
+  if (auto* servo = controls_->As<QComboBox>(kServoId); servo->count() > 0) servo->setCurrentIndex(0);
+  for (int id : kConnectionDependent) controls_->Enable(id, false);
+  for (int id : kNeverEnabled) controls_->Enable(id, false);
+  settingsPath_ = SettingsFilePath(executableFolder_, QStringLiteral("Setting2.ini"));
+  for (int i = 0; i < kHexFilteredCount; ++i) new CHexEdit(controls_->As<QLineEdit>(kPersistedControls[i]));
+  RestoreSettings();
+  bus_.SetNotifyTarget(this);
+}
+
+void CVornixPCToolsDlg::AddAboutCommand() {
+  // There is no system menu to extend here: the about command lives in the window's own menu.
+  auto* bar = new QMenuBar(this);
+  QMenu* help = bar->addMenu(QStringLiteral("帮助(&H)"));
+  help->addAction(QStringLiteral("关于 VornixPCTools(&A)..."), this, &CVornixPCToolsDlg::ShowAboutBox);
+  layout()->setMenuBar(bar);
+}
+
+void CVornixPCToolsDlg::ShowAboutBox() {
+  CAboutDlg about(this);
+  about.exec();
+}
+
+void CVornixPCToolsDlg::RestoreSettings() {
+  const ProfileFile file(settingsPath_);
+  for (size_t i = 0; i < kPersistedControls.size(); ++i) {
+    const QString value = file.GetString(kSettingsSection, QStringLiteral("Edit%1").arg(i), kProfileReadBuffer);
+    if (!value.isEmpty()) controls_->SetText(kPersistedControls[i], value);
+  }
+}
+
+void CVornixPCToolsDlg::SaveSettings() {
+  ProfileFile file(settingsPath_);
+  for (size_t i = 0; i < kPersistedControls.size(); ++i)
+    file.SetString(kSettingsSection, QStringLiteral("Edit%1").arg(i), controls_->Text(kPersistedControls[i]));
+  if (file.Save()) return;
+  // The folder beside the program could not take the file: keep the texts in the user's folder.
+  ProfileFile fallback(UserSettingsFolder() + QStringLiteral("/Setting2.ini"));
+  for (size_t i = 0; i < kPersistedControls.size(); ++i)
+    fallback.SetString(kSettingsSection, QStringLiteral("Edit%1").arg(i), controls_->Text(kPersistedControls[i]));
+  if (!fallback.Save()) messages_.ShowMessage(this, QStringLiteral("设置文件无法保存：%1").arg(settingsPath_));
+}
+
+void CVornixPCToolsDlg::OnClose() {
+  SaveSettings();
+  bus_.SetNotifyTarget(nullptr);
+}
+
+void CVornixPCToolsDlg::RunClosingSequenceOnce() {
+  if (closed_) return;
+  closed_ = true;
+  OnClose();
+}
+
+void CVornixPCToolsDlg::closeEvent(QCloseEvent* event) {
+  RunClosingSequenceOnce();
+  QDialog::closeEvent(event);
+}
+
+void CVornixPCToolsDlg::done(int result) {
+  RunClosingSequenceOnce();
+  QDialog::done(result);
+}
+
+void CVornixPCToolsDlg::SetLabelState(int controlId, uint8_t state) {
+  for (size_t i = 0; i < kStateLabels.size(); ++i) {
+    if (kStateLabels[i] != controlId) continue;
+    labelState_[i] = state;
+    if (auto* label = controls_->As<ColourLabel>(controlId)) label->SetTextBackground(LabelColour(controlId, state));
+  }
+}
+
+uint8_t CVornixPCToolsDlg::GetLabelState(int controlId) const {
+  for (size_t i = 0; i < kStateLabels.size(); ++i)
+    if (kStateLabels[i] == controlId) return labelState_[i];
+  return 0;
+}
+
+void CVornixPCToolsDlg::ConnectHandlers() {
+  auto* adapter = controls_->As<QComboBox>(kAdapterKind);
+  connect(adapter, &QComboBox::activated, this, &CVornixPCToolsDlg::OnAdapterSelected);
+  for (int id : {kHexDisplay, kPassThrough, kAll, kUseMainId, kCanFd, kKwCanFd, 1087}) {
+    connect(controls_->As<QAbstractButton>(id), &QAbstractButton::clicked, this, [this, id] { OnOptionToggled(id); });
+  }
+  for (int id : kStateLabels) SetLabelState(id, 0);
+}
+
+void CVornixPCToolsDlg::OnAdapterSelected(int index) {
+  const QString kind = controls_->As<QComboBox>(kAdapterKind)->itemText(index);
+  const bool serial = kind == QStringLiteral("485");
+  for (int id : {kSerialPort, kBaud, kPassThrough, kHexDisplay}) controls_->Enable(id, serial);
+  controls_->Enable(kCanFd, kind == QStringLiteral("PCAN") || kind == QStringLiteral("USB-CANFD"));
+}
+
+void CVornixPCToolsDlg::OnOptionToggled(int controlId) {
+  MainMembers& m = members_;
+  int* flag = controlId == kHexDisplay    ? &m.hexDisplay
+              : controlId == kPassThrough ? &m.passThrough
+              : controlId == kAll         ? &m.allServos
+              : controlId == kUseMainId   ? &m.useMainId
+              : controlId == kCanFd       ? &m.canFd
+              : controlId == kKwCanFd     ? &m.kwCanFd
+                                          : &m.plotJugglerOnly;
+  *flag = *flag ? 0 : 1;
+  controls_->SetChecked(controlId, *flag != 0);
+  if (controlId == kCanFd || controlId == kKwCanFd) controls_->Enable(kBaud, *flag != 0);
+}
+
+bool CVornixPCToolsDlg::eventFilter(QObject* watched, QEvent* event) {
+  // Enter and Escape never reach a control of this window: neither closes it nor presses a button.
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && widget &&
+        (widget == this || isAncestorOf(widget)))
+      return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool CVornixPCToolsDlg::event(QEvent* event) {
+  if (event->type() == WM_RX_NOTIFY) {
+    OnRxNotify();
+    return true;
+  }
+  return QDialog::event(event);
+}
+
+void CVornixPCToolsDlg::OnRxNotify() {}
+
+}  // namespace vornix

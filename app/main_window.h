@@ -1,0 +1,75 @@
+#pragma once
+// The main window (dialog 102): owns every setting the user sees, the adapter
+// choice, the log view and the buttons, and wires them to the operations of
+// the subsystems.
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "app/label_state.h"
+#include "app/main_members.h"
+#include "dialogs/data_exchange.h"
+
+namespace vornix {
+
+class ControlTable;
+class FrameBus;
+class MessageSink;
+
+struct MainWindowContext {
+  FrameBus& bus;
+  MessageSink& messages;
+  QString executableFolder;  // where Setting2.ini is looked for first
+};
+
+class CVornixPCToolsDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CVornixPCToolsDlg(MainWindowContext context, QWidget* parent = nullptr);
+  ~CVornixPCToolsDlg() override;
+
+  ControlTable& Controls() { return *controls_; }
+  MainMembers& Members() { return members_; }
+  // Reads the controls into the members (true) or shows the members (false);
+  // reading returns false when it stopped at a bad value.
+  bool UpdateData(bool saveAndValidate = true);
+
+  void SetLabelState(int controlId, uint8_t state);
+  uint8_t GetLabelState(int controlId) const;
+  const QString& SettingsPath() const { return settingsPath_; }
+  void ShowAboutBox();
+
+  // Handlers of the adapter box and the option check boxes.
+  void OnAdapterSelected(int index);
+  void OnOptionToggled(int controlId);
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void done(int result) override;
+
+ private:
+  std::vector<Binding> Bindings();
+  void OnInitDialog();
+  void OnClose();
+  void RunClosingSequenceOnce();
+  void RestoreSettings();
+  void SaveSettings();
+  void ConnectHandlers();
+  void AddAboutCommand();
+  void OnRxNotify();
+
+  FrameBus& bus_;
+  MessageSink& messages_;
+  QString executableFolder_;
+  QString settingsPath_;
+  MainMembers members_;
+  LabelState labelState_{};
+  std::unique_ptr<ControlTable> controls_;
+  bool closed_ = false;
+};
+
+}  // namespace vornix

@@ -1,0 +1,47 @@
+#pragma once
+// Control lists of the main window that several handlers share.
+
+#include <array>
+
+namespace vornix::main_ids {
+
+inline constexpr int kLogView = 1057;
+inline constexpr int kInfoBox = 1003;
+inline constexpr int kProgress = 1004;
+inline constexpr int kServoId = 1011;
+inline constexpr int kAdapterKind = 1113;
+inline constexpr int kBaud = 1014;
+inline constexpr int kSerialPort = 1133;
+inline constexpr int kPassThrough = 1132;
+inline constexpr int kHexDisplay = 1134;
+inline constexpr int kCanFd = 1086;
+inline constexpr int kKwCanFd = 1088;
+inline constexpr int kAll = 1074;
+inline constexpr int kUseMainId = 1084;
+inline constexpr int kScriptCounter = 1080;
+
+// The 56 controls whose texts Setting2.ini keeps, as Edit0..Edit55.
+inline constexpr std::array<int, 56> kPersistedControls = {
+    1026, 1027, 1028, 1029, 1031, 1032, 1034, 1035, 1037, 1038, 1040, 1041, 1043, 1044,  // manual rows,
+    1046, 1047, 1049, 1050,                                                              // data then ID
+    1093, 1102, 1112,                                                                    // "Val："
+    1001, 1069, 1070, 1079, 1075, 1133, 1014, 1113,                                      //
+    1089, 1098, 1107, 1091, 1100, 1110,                                                  // Reg, Sub
+    1117, 1120,                                                                          //
+    1123, 1124, 1125, 1126, 1127, 1128,                                                  // action rows
+    1131, 1135, 1136, 1137, 1138, 1139,                                                  //
+    1142, 1143, 1144, 1145, 1146, 1147,                                                  //
+    1151,
+};
+// The first 21 persisted controls take hex text only.
+inline constexpr int kHexFilteredCount = 21;
+
+// Enabled only while an adapter is connected.
+inline constexpr std::array<int, 20> kConnectionDependent = {
+    1005, 1006, 1007, 1011, 1012, 1016, 1019, 1024, 1025, 1030,
+    1033, 1036, 1039, 1042, 1045, 1048, 1051, 1058, 1059, 1061,
+};
+// Disabled at start and on release, never enabled: they have no action.
+inline constexpr std::array<int, 2> kNeverEnabled = {1060, 1062};
+
+}  // namespace vornix::main_ids

@@ -1,0 +1,59 @@
+// Renders every dialog of the program to PNG files in a folder, offscreen.
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+#include "app/about_dialog.h"
+#include "app/main_window.h"
+#include "dialogs/message_sink.h"
+#include "transport/frame_bus.h"
+
+namespace {
+
+class PrintingMessageSink : public vornix::MessageSink {
+ public:
+  void ShowMessage(QWidget*, const QString& text) override {
+    std::fprintf(stderr, "message box: %s\n", text.toUtf8().constData());
+  }
+};
+
+bool Save(QWidget& widget, const QString& folder, const QString& name) {
+  widget.show();
+  QApplication::processEvents();
+  const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+  const bool ok = widget.grab().save(path);
+  std::printf("%s %s (%dx%d)\n", ok ? "wrote" : "FAILED", path.toUtf8().constData(), widget.width(), widget.height());
+  widget.hide();
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+    return 2;
+  }
+  const QString folder = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(folder);
+  QTemporaryDir settings;  // a fresh settings folder: the dialogs show their initial texts
+  vornix::FrameBus bus;
+  PrintingMessageSink messages;
+  bool ok = true;
+  {
+    vornix::CVornixPCToolsDlg window({bus, messages, settings.path()});
+    std::printf("main window minimum size %dx%d\n", window.minimumSizeHint().width(),
+                window.minimumSizeHint().height());
+    ok &= Save(window, folder, QStringLiteral("main-window"));
+    window.resize(1366, 768);
+    ok &= Save(window, folder, QStringLiteral("main-window-1366x768"));
+    vornix::CAboutDlg about(&window);
+    ok &= Save(about, folder, QStringLiteral("about-box"));
+  }
+  return ok ? 0 : 1;
+}

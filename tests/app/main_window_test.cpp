@@ -1,0 +1,304 @@
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/main_window_controls.h"
+#include "app/main_window_ids.h"
+#include "dialogs/colour_label.h"
+#include "dialogs/control_table.h"
+#include "tests/support/recording_message_sink.h"
+#include "transport/frame_bus.h"
+
+namespace vornix {
+namespace {
+
+using namespace main_ids;
+
+struct MainWindowTest : testing::Test {
+  QTemporaryDir folder;
+  FrameBus bus;
+  RecordingMessageSink messages;
+
+  std::unique_ptr<CVornixPCToolsDlg> Open(const QString& exeFolder) {
+    return std::make_unique<CVornixPCToolsDlg>(MainWindowContext{bus, messages, exeFolder});
+  }
+  std::unique_ptr<CVornixPCToolsDlg> Open() { return Open(folder.path()); }
+  QString SettingsFile() const { return folder.filePath("Setting2.ini"); }
+  void WriteSettings(const QByteArray& bytes) {
+    QFile f(SettingsFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+};
+
+TEST_F(MainWindowTest, OpensWithInitialStatesAndFindableControls) {
+  auto w = Open();
+  ControlTable& c = w->Controls();
+  EXPECT_EQ(w->windowTitle(), "VornixPCTools_2026.03.25_qov");
+  EXPECT_FALSE(w->windowIcon().isNull());
+  for (const ControlSpec& spec : MainWindowControls()) {
+    if (spec.id == kNoControlId) continue;
+    QWidget* found = w->findChild<QWidget*>(QString::number(spec.id));
+    ASSERT_NE(found, nullptr) << spec.id;
+    EXPECT_EQ(found->accessibleDescription(), QString::number(spec.id));
+  }
+  for (int id : kConnectionDependent) EXPECT_FALSE(c.IsEnabled(id)) << id;
+  for (int id : kNeverEnabled) EXPECT_FALSE(c.IsEnabled(id)) << id;
+  for (int id : {kBaud, kSerialPort, kPassThrough, kHexDisplay}) EXPECT_FALSE(c.IsEnabled(id)) << id;
+  EXPECT_TRUE(c.IsEnabled(kCanFd));
+  EXPECT_TRUE(c.IsEnabled(kAdapterKind));
+  EXPECT_TRUE(c.IsEnabled(1002));
+  const std::pair<int, const char*> texts[] = {
+      {kAdapterKind, "CAN-II"},
+      {1015, "1"},
+      {1069, "1"},
+      {1079, "10"},
+      {1117, "5000"},
+      {1120, "2000"},
+      {1089, "1"},
+      {1098, "2"},
+      {1107, "3"},
+      {1091, "0"},
+      {1014, "0"},
+      {1123, "0"},
+      {kStatusLabel, "接口未连接"},
+      {kScriptCounter, "总xxx行当前xxx行"},
+      {1011, "0"},
+      {1001, ""},
+  };
+  for (auto [id, text] : texts) EXPECT_EQ(c.Text(id), QString::fromUtf8(text)) << id;
+  EXPECT_TRUE(c.Checked(kUseMainId));
+  EXPECT_TRUE(c.Checked(1085));
+  EXPECT_FALSE(c.Checked(kCanFd));
+  const QStringList kinds = {"PCAN", "485", "CAN-II", "USB-CANFD", "ECAT", "GCAN-II-C", "蓝马"};
+  auto* adapter = c.As<QComboBox>(kAdapterKind);
+  ASSERT_EQ(adapter->count(), kinds.size());
+  for (int i = 0; i < kinds.size(); ++i) EXPECT_EQ(adapter->itemText(i), kinds[i]);
+  EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(MainWindowTest, SettingsRoundTripAllFiftySixTexts) {
+  {
+    auto w = Open();
+    for (size_t i = 0; i < kPersistedControls.size(); ++i) {
+      // Hex-filtered edits get hex text; entry 5 (an ID edit) stays empty on purpose.
+      const QString text = i == 5                  ? QString()
+                           : i < kHexFilteredCount ? QString("%1 ab").arg(i, 2, 16, QChar('0'))
+                                                   : QString("值,%1").arg(i);
+      w->Controls().SetText(kPersistedControls[i], text);
+    }
+    w->close();
+  }
+  {
+    QFile f(SettingsFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("[EditContent]\r\nEdit0=00 ab\r\n")) << bytes.left(60).constData();
+    EXPECT_TRUE(bytes.contains("\r\nEdit5=\r\n"));
+    EXPECT_TRUE(bytes.contains(QString("\r\nEdit55=值,55\r\n").toUtf8()));
+  }
+  auto w = Open();
+  for (size_t i = 0; i < kPersistedControls.size(); ++i) {
+    const int id = kPersistedControls[i];
+    if (i == 5) {
+      EXPECT_EQ(w->Controls().Text(id), "") << "an empty value leaves the initial text";
+    } else {
+      const QString expected =
+          i < kHexFilteredCount ? QString("%1 ab").arg(i, 2, 16, QChar('0')) : QString("值,%1").arg(i);
+      EXPECT_EQ(w->Controls().Text(id), expected) << "Edit" << i;
+    }
+  }
+}
+
+TEST_F(MainWindowTest, BadSettingsFilesOpenWithInitialTexts) {
+  const QByteArray longText(400, '7');
+  WriteSettings(QByteArray("\xff\xfe\0garbage", 10) + "\r\n[EditContent]\r\nEdit25=" + longText +
+                "\r\nEdit21\r\n=x\r\nEdit28=Foo\r\n");
+  auto w = Open();
+  EXPECT_EQ(w->Controls().Text(1075), QString(259, '7')) << "cut at the read limit";
+  EXPECT_EQ(w->Controls().Text(1001), "");
+  EXPECT_EQ(w->Controls().Text(kAdapterKind), "Foo") << "an unknown kind stays shown";
+  EXPECT_EQ(w->Controls().Text(1015), "1");
+  w->close();
+  EXPECT_TRUE(QFile::exists(SettingsFile()));
+}
+
+TEST_F(MainWindowTest, UnwritableProgramFolderKeepsSettingsInTheUserFolder) {
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  // A folder below a plain file can never be written, also not by root.
+  QFile blocker(folder.filePath("plain-file"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const QString programFolder = folder.filePath("plain-file/bin");
+  {
+    auto w = Open(programFolder);
+    EXPECT_EQ(w->SettingsPath(), config.path() + "/VornixPCTools/Setting2.ini");
+    w->Controls().SetText(1001, "/tmp/firmware.bin");
+    w->close();
+  }
+  auto w = Open(programFolder);
+  EXPECT_EQ(w->Controls().Text(1001), "/tmp/firmware.bin");
+  EXPECT_TRUE(messages.texts.isEmpty());
+  qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(MainWindowTest, ReadingStopsAtTheFirstBadValue) {
+  auto w = Open();
+  ControlTable& c = w->Controls();
+  c.SetText(1001, "a.bin");
+  c.SetText(1015, "256");
+  c.SetText(1069, "7");
+  EXPECT_FALSE(w->UpdateData(true));
+  EXPECT_EQ(w->Members().firmwarePath, "a.bin");
+  EXPECT_EQ(w->Members().newServoId, 1);
+  EXPECT_EQ(w->Members().expectedId, 1) << "members after the bad value keep their values";
+  ASSERT_EQ(messages.texts.size(), 1);
+  c.SetText(1015, "255");
+  c.SetText(1079, "0");
+  EXPECT_FALSE(w->UpdateData(true));
+  EXPECT_EQ(w->Members().newServoId, 255);
+  EXPECT_EQ(w->Members().expectedId, 7);
+  c.SetText(1079, "1000");
+  c.SetText(1123, "x");
+  EXPECT_FALSE(w->UpdateData(true));
+  EXPECT_EQ(messages.texts.last(), "请输入一个整数。");
+  c.SetText(1123, "-5");
+  EXPECT_TRUE(w->UpdateData(true));
+  EXPECT_EQ(w->Members().actionRows[0][0], -5);
+  EXPECT_EQ(w->Members().scriptInterval, 1000);
+}
+
+TEST_F(MainWindowTest, AdapterSelectionEnablesItsOptions) {
+  auto w = Open();
+  ControlTable& c = w->Controls();
+  auto* adapter = c.As<QComboBox>(kAdapterKind);
+  struct Case {
+    const char* kind;
+    bool serial, canFd;
+  } cases[] = {{"485", true, false},     {"PCAN", false, true},  {"USB-CANFD", false, true},
+               {"CAN-II", false, false}, {"ECAT", false, false}, {"GCAN-II-C", false, false},
+               {"蓝马", false, false}};
+  for (const Case& k : cases) {
+    const int index = adapter->findText(QString::fromUtf8(k.kind));
+    ASSERT_GE(index, 0);
+    adapter->setCurrentIndex(index);
+    emit adapter->activated(index);
+    for (int id : {kSerialPort, kBaud, kPassThrough, kHexDisplay}) EXPECT_EQ(c.IsEnabled(id), k.serial) << k.kind;
+    EXPECT_EQ(c.IsEnabled(kCanFd), k.canFd) << k.kind;
+    EXPECT_EQ(w->Members().adapterKind, "CAN-II") << "the member waits for the next connect";
+  }
+}
+
+// A restored or typed text in an editable combo box is not a selection: Qt's
+// combo box "activates" a matching item when it loses focus, which ran the
+// adapter handler on the first click elsewhere.
+TEST_F(MainWindowTest, FocusLeavingTheAdapterBoxSelectsNothing) {
+  WriteSettings("[EditContent]\r\nEdit28=485\r\n");
+  auto w = Open();
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  auto* adapter = w->Controls().As<QComboBox>(kAdapterKind);
+  QSignalSpy activated(adapter, &QComboBox::activated);
+  adapter->setFocus();
+  adapter->lineEdit()->selectAll();
+  QTest::keyClicks(adapter->lineEdit(), "PCAN");
+  w->Controls().Widget(1015)->setFocus();
+  EXPECT_EQ(activated.count(), 0);
+  EXPECT_FALSE(w->Controls().IsEnabled(kCanFd) && w->Controls().IsEnabled(kSerialPort));
+  EXPECT_EQ(adapter->currentText(), "PCAN");
+}
+
+TEST_F(MainWindowTest, RestoredSerialKindLeavesItsOptionsDisabled) {
+  WriteSettings("[EditContent]\r\nEdit28=485\r\n");
+  auto w = Open();
+  EXPECT_EQ(w->Controls().Text(kAdapterKind), "485");
+  for (int id : {kSerialPort, kBaud, kPassThrough, kHexDisplay}) EXPECT_FALSE(w->Controls().IsEnabled(id)) << id;
+}
+
+// Clicks a check box on its indicator, where a user clicks it.
+void ClickBox(ControlTable& c, int id) {
+  QWidget* box = c.Widget(id);
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+TEST_F(MainWindowTest, OptionBoxesToggleTheirFlags) {
+  auto w = Open();
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  ControlTable& c = w->Controls();
+  MainMembers& m = w->Members();
+  const std::pair<int, int*> boxes[] = {{kHexDisplay, &m.hexDisplay}, {kPassThrough, &m.passThrough},
+                                        {kAll, &m.allServos},         {kUseMainId, &m.useMainId},
+                                        {kCanFd, &m.canFd},           {kKwCanFd, &m.kwCanFd},
+                                        {1087, &m.plotJugglerOnly}};
+  for (auto [id, flag] : boxes) {
+    c.Enable(id, true);
+    const int before = *flag;
+    ClickBox(c, id);
+    EXPECT_EQ(*flag, 1 - before) << id;
+    EXPECT_EQ(c.Checked(id), *flag == 1) << id;
+  }
+  // CANFD and KW_CANFD switch the baud edit, whatever the adapter kind.
+  auto* adapter = c.As<QComboBox>(kAdapterKind);
+  emit adapter->activated(adapter->findText("485"));
+  EXPECT_TRUE(c.IsEnabled(kBaud));
+  ASSERT_EQ(m.kwCanFd, 1);
+  ClickBox(c, kKwCanFd);
+  EXPECT_EQ(m.kwCanFd, 0);
+  EXPECT_FALSE(c.IsEnabled(kBaud)) << "unchecking KW_CANFD disables the baud edit also with 485";
+  emit adapter->activated(adapter->findText("PCAN"));
+  ASSERT_EQ(m.canFd, 1);
+  ClickBox(c, kCanFd);
+  EXPECT_FALSE(c.IsEnabled(kBaud));
+  ClickBox(c, kCanFd);
+  EXPECT_TRUE(c.IsEnabled(kBaud));
+}
+
+TEST_F(MainWindowTest, EnterAndEscapeAreSwallowed) {
+  auto w = Open();
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  auto* button = w->Controls().As<QPushButton>(1054);
+  QSignalSpy clicked(button, &QPushButton::clicked);
+  button->setFocus();
+  for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    QTest::keyClick(button, Qt::Key(key));
+    QTest::keyClick(w->Controls().As<QLineEdit>(1015), Qt::Key(key));
+    QTest::keyClick(w.get(), Qt::Key(key));
+  }
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(clicked.count(), 0);
+  QTest::keyClick(button, Qt::Key_Space);
+  EXPECT_EQ(clicked.count(), 1) << "other keys go the usual way";
+}
+
+TEST_F(MainWindowTest, LabelStatesPaintBehindTheText) {
+  auto w = Open();
+  auto colour = [&](int id) { return w->Controls().As<ColourLabel>(id)->TextBackground(); };
+  EXPECT_EQ(colour(1064), QColor(128, 128, 128));
+  EXPECT_EQ(colour(kStatusLabel), std::nullopt);
+  const std::tuple<int, uint8_t, std::optional<QColor>> cases[] = {
+      {1065, 1, QColor(0, 255, 0)},     {1066, 2, QColor(255, 0, 0)},         {1071, 7, QColor(255, 0, 0)},
+      {1072, 0, QColor(128, 128, 128)}, {kStatusLabel, 1, QColor(0, 255, 0)}, {kStatusLabel, 2, QColor(255, 0, 0)},
+      {kStatusLabel, 3, std::nullopt}};
+  for (auto [id, state, expected] : cases) {
+    w->SetLabelState(id, state);
+    EXPECT_EQ(w->GetLabelState(id), state);
+    EXPECT_EQ(colour(id), expected) << id << " state " << int(state);
+  }
+}
+
+}  // namespace
+}  // namespace vornix

@@ -1,0 +1,67 @@
+#include "dialogs/profile_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace vornix {
+namespace {
+
+void Write(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+TEST(ProfileFile, ReadsValuesWholeAndCutsToTheBuffer) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("s.ini");
+  const QByteArray longValue(300, 'x');
+  Write(path, "[Other]\r\nEdit1=no\r\n[EditContent]\r\nEdit1=a,b\r\n edit2 = \"quoted\" \r\nEdit3=" + longValue +
+                  "\r\nEdit4=\r\nEdit5=中文\r\n");
+  const ProfileFile file(path);
+  EXPECT_EQ(file.GetString("EditContent", "Edit1", 260), "a,b");
+  EXPECT_EQ(file.GetString("EditContent", "Edit2", 260), "quoted");
+  EXPECT_EQ(file.GetString("EditContent", "Edit3", 260), QString(259, 'x'));
+  EXPECT_EQ(file.GetString("EditContent", "Edit4", 260), "");
+  EXPECT_EQ(file.GetString("EditContent", "Edit5", 260), "中文");
+  EXPECT_EQ(file.GetString("EditContent", "Edit9", 260), "");
+  EXPECT_EQ(file.GetString("Missing", "Edit1", 260), "");
+}
+
+TEST(ProfileFile, WritesInPlaceAndKeepsOtherLines) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("s.ini");
+  Write(path, "; comment\r\n[EditContent]\r\nEdit0=old\r\n\r\n[Tail]\r\nx=1\r\n");
+  ProfileFile file(path);
+  file.SetString("EditContent", "Edit0", "new");
+  file.SetString("EditContent", "Edit1", "");
+  file.SetString("Fresh", "Edit0", "v");
+  ASSERT_TRUE(file.Save());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("; comment\r\n[EditContent]\r\nEdit0=new\r\nEdit1=\r\n\r\n[Tail]\r\nx=1\r\n"
+                                    "[Fresh]\r\nEdit0=v\r\n"));
+}
+
+TEST(ProfileFile, MissingOrGarbageFileReadsEmpty) {
+  QTemporaryDir dir;
+  EXPECT_EQ(ProfileFile(dir.filePath("none.ini")).GetString("EditContent", "Edit0", 260), "");
+  const QString path = dir.filePath("garbage.ini");
+  QByteArray junk;
+  for (int i = 0; i < 4096; ++i) junk.append(char((i * 131) % 256));
+  Write(path, junk);
+  const ProfileFile file(path);
+  for (int i = 0; i < 56; ++i) EXPECT_LE(file.GetString("EditContent", QString("Edit%1").arg(i), 260).size(), 259);
+}
+
+TEST(ProfileFile, SaveFailsWhenTheFolderIsMissing) {
+  QTemporaryDir dir;
+  ProfileFile file(dir.filePath("no/such/folder/s.ini"));
+  file.SetString("EditContent", "Edit0", "x");
+  EXPECT_FALSE(file.Save());
+}
+
+}  // namespace
+}  // namespace vornix

@@ -1,0 +1,60 @@
+#include "transport/frame_bus.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <algorithm>
+#include <cstring>
+
+#include "transport/clock.h"
+#include "transport/rx_notify.h"
+
+namespace vornix {
+
+int FrameBus::SendFrame(const uint8_t id[4], const uint8_t* data, uint8_t format, uint8_t length) {
+  CanFrame frame;
+  std::memcpy(frame.id.data(), id, 4);
+  frame.format = format;
+  frame.length = std::min<uint8_t>(length, kMaxFrameData);
+  if (data != nullptr) std::memcpy(frame.data.data(), data, frame.length);
+  return SendFrame(frame);
+}
+
+int FrameBus::SendFrame(const CanFrame& frame) {
+  const std::shared_ptr<FrameAdapter> adapter = Adapter();
+  if (adapter && adapter->AdapterTransmit(frame)) PublishLogLine(LogDirection::Sent, frame);
+  return 1;
+}
+
+void FrameBus::StoreReceived(const CanFrame& frame) {
+  receive_.Store(frame);
+  PublishLogLine(LogDirection::Received, frame);
+}
+
+void FrameBus::PublishLogLine(LogDirection direction, const CanFrame& frame) {
+  char line[kMaxLogLine];
+  const size_t length = FormatLogLine(line, elapsed_us(), direction, frame);
+  PublishLogText(std::string_view(line, length));
+}
+
+void FrameBus::PublishLogText(std::string_view text) {
+  log_.Append(text);
+  PostRxNotify();
+}
+
+void FrameBus::SetAdapter(std::shared_ptr<FrameAdapter> adapter) {
+  std::lock_guard lock(adapterGuard_);
+  adapter_ = std::move(adapter);
+}
+
+std::shared_ptr<FrameAdapter> FrameBus::Adapter() const {
+  std::lock_guard lock(adapterGuard_);
+  return adapter_;
+}
+
+void FrameBus::SetNotifyTarget(QObject* target) { notifyTarget_.store(target); }
+
+void FrameBus::PostRxNotify() {
+  if (QObject* target = notifyTarget_.load()) QCoreApplication::postEvent(target, new QEvent(WM_RX_NOTIFY));
+}
+
+}  // namespace vornix

@@ -1,0 +1,54 @@
+#pragma once
+// The transport state shared by the whole program: the receive state, the log
+// text, the connection flag, the connected adapter and the one way to send.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "transport/frame.h"
+#include "transport/frame_adapter.h"
+#include "transport/log_buffer.h"
+#include "transport/log_line.h"
+#include "transport/receive_state.h"
+
+class QObject;
+
+namespace vornix {
+
+class FrameBus {
+ public:
+  // Sends one frame from any thread. Only when the adapter took it is an "<S>"
+  // line logged and WM_RX_NOTIFY posted. Always returns 1: operations learn
+  // about answers only from the receive side.
+  int SendFrame(const uint8_t id[4], const uint8_t* data, uint8_t format, uint8_t length);
+  int SendFrame(const CanFrame& frame);
+
+  // The receive side: stores the frame, then logs it and notifies.
+  void StoreReceived(const CanFrame& frame);
+
+  // Formats a log line outside the lock, appends it and posts WM_RX_NOTIFY.
+  void PublishLogLine(LogDirection direction, const CanFrame& frame);
+  // For lines of another shape (raw serial bytes); appends and notifies.
+  void PublishLogText(std::string_view text);
+
+  void SetAdapter(std::shared_ptr<FrameAdapter> adapter);
+  std::shared_ptr<FrameAdapter> Adapter() const;
+  void SetNotifyTarget(QObject* target);
+
+  ReceiveState& Receive() { return receive_; }
+  LogBuffer& Log() { return log_; }
+  std::atomic<uint32_t> Connected{0};
+
+ private:
+  void PostRxNotify();
+
+  ReceiveState receive_;
+  LogBuffer log_;
+  mutable std::mutex adapterGuard_;  // held only to copy the pointer, never across a call
+  std::shared_ptr<FrameAdapter> adapter_;
+  std::atomic<QObject*> notifyTarget_{nullptr};
+};
+
+}  // namespace vornix
