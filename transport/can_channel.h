@@ -1,0 +1,38 @@
+#pragma once
+// One CAN or CAN FD channel on a bus: what the adapter library layers run on
+// when no vendor library answers them (a SocketCAN interface, the simulated
+// servo bench). Frames go out and come in whole; nothing here blocks.
+
+#include <memory>
+#include <string>
+
+#include "transport/frame.h"
+
+namespace vornix {
+
+struct CanChannelConfig {
+  bool fd = false;                   // CAN FD frames allowed
+  uint32_t nominalBitrate = 1000000;
+  uint32_t dataBitrate = 0;          // FD data phase; 0 when not FD
+};
+
+class CanChannel {
+ public:
+  virtual ~CanChannel() = default;
+  virtual bool Open(const CanChannelConfig& config) = 0;
+  virtual void Close() = 0;
+  // Puts one frame on the bus; `fd` marks a CAN FD frame (up to 64 bytes).
+  virtual bool Send(const CanFrame& frame, bool fd) = 0;
+  // Takes the oldest received frame, if any; returns at once.
+  virtual bool Receive(CanFrame& frame, bool& fd) = 0;
+};
+
+// Makes channels by name, for example "socketcan" with argument "can0", or
+// "bench" with a bench configuration path; null when the name is unknown.
+class CanChannelProvider {
+ public:
+  virtual ~CanChannelProvider() = default;
+  virtual std::unique_ptr<CanChannel> Create(const std::string& name, const std::string& argument) = 0;
+};
+
+}  // namespace vornix
