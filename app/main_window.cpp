@@ -37,7 +37,8 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
       bus_(context.bus),
       messages_(context.messages),
       executableFolder_(std::move(context.executableFolder)),
-      controls_(std::make_unique<ControlTable>(this, MainWindowGroups(), MainWindowControls())) {
+      controls_(std::make_unique<ControlTable>(this, MainWindowGroups(), MainWindowControls())),
+      timers_([this](int number) { OnTimer(number); }) {
   qApp->installEventFilter(this);
   ConnectHandlers();
   OnInitDialog();
@@ -226,5 +227,7 @@ bool CVornixPCToolsDlg::event(QEvent* event) {
 }
 
 void CVornixPCToolsDlg::OnRxNotify() {}
+
+void CVornixPCToolsDlg::OnTimer(int) {}
 
 }  // namespace vornix

@@ -10,6 +10,7 @@
 
 #include "app/label_state.h"
 #include "app/main_members.h"
+#include "app/window_timers.h"
 #include "dialogs/data_exchange.h"
 
 namespace vornix {
@@ -36,6 +37,7 @@ class CVornixPCToolsDlg : public QDialog {
   // reading returns false when it stopped at a bad value.
   bool UpdateData(bool saveAndValidate = true);
 
+  WindowTimers& Timers() { return timers_; }
   void SetLabelState(int controlId, uint8_t state);
   uint8_t GetLabelState(int controlId) const;
   const QString& SettingsPath() const { return settingsPath_; }
@@ -61,6 +63,8 @@ class CVornixPCToolsDlg : public QDialog {
   void ConnectHandlers();
   void AddAboutCommand();
   void OnRxNotify();
+  // One tick of a numbered window timer.
+  void OnTimer(int number);
 
   FrameBus& bus_;
   MessageSink& messages_;
@@ -69,6 +73,7 @@ class CVornixPCToolsDlg : public QDialog {
   MainMembers members_;
   LabelState labelState_{};
   std::unique_ptr<ControlTable> controls_;
+  WindowTimers timers_;
   bool closed_ = false;
 };
 

@@ -1,0 +1,34 @@
+#pragma once
+// The main window's four numbered timers: 1 upgrade monitor (10 ms), 2 lock
+// sequence (2300 ms), 3 cyclic sender (user interval), 4 log timer (100 ms).
+// Starting a running timer restarts it with the new period; every tick goes
+// to one dispatcher with its number.
+
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <functional>
+
+namespace vornix {
+
+inline constexpr int kUpgradeMonitorTimer = 1;
+inline constexpr int kLockSequenceTimer = 2;
+inline constexpr int kCycleTimer = 3;
+inline constexpr int kLogTimer = 4;
+
+class WindowTimers : public QObject {
+  Q_OBJECT
+ public:
+  explicit WindowTimers(std::function<void(int)> onTick, QObject* parent = nullptr);
+
+  void SetTimer(int number, int periodMs);
+  void KillTimer(int number);
+  bool IsRunning(int number) const;
+  int Period(int number) const;
+
+ private:
+  std::array<QTimer, 4> timers_;
+  std::function<void(int)> onTick_;
+};
+
+}  // namespace vornix
