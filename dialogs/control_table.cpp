@@ -112,7 +112,9 @@ const ControlSpec* ControlTable::Spec(int id) const { return specs_.value(id); }
 QString ControlTable::Text(int id) const {
   QWidget* w = Widget(id);
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
-  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
+  // A multi-line edit keeps its line ends as CR LF; Qt's text block model drops the CR.
+  if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+    return e->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   if (auto* v = qobject_cast<LogView*>(w)) return QString::fromStdString(v->Lines().Text());
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
