@@ -14,6 +14,7 @@
 #include "app/about_dialog.h"
 #include "app/main_window_controls.h"
 #include "app/main_window_ids.h"
+#include "app/response_state.h"
 #include "dialogs/colour_label.h"
 #include "dialogs/control_table.h"
 #include "dialogs/hex_edit.h"
@@ -38,9 +39,11 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
       messages_(context.messages),
       executableFolder_(std::move(context.executableFolder)),
       controls_(std::make_unique<ControlTable>(this, MainWindowGroups(), MainWindowControls())),
-      timers_([this](int number) { OnTimer(number); }) {
+      timers_([this](int number) { OnTimer(number); }),
+      responses_(std::make_unique<ResponseState>(*this, bus_, context.telemetryPort)) {
   qApp->installEventFilter(this);
   ConnectHandlers();
+  ConnectResponseHandlers();
   OnInitDialog();
 }
 
@@ -105,6 +108,7 @@ void CVornixPCToolsDlg::OnInitDialog() {
   settingsPath_ = SettingsFilePath(executableFolder_, QStringLiteral("Setting2.ini"));
   for (int i = 0; i < kHexFilteredCount; ++i) new CHexEdit(controls_->As<QLineEdit>(kPersistedControls[i]));
   RestoreSettings();
+  responses_->telemetry.Open();
   bus_.SetNotifyTarget(this);
 }
 
@@ -225,9 +229,5 @@ bool CVornixPCToolsDlg::event(QEvent* event) {
   }
   return QDialog::event(event);
 }
-
-void CVornixPCToolsDlg::OnRxNotify() {}
-
-void CVornixPCToolsDlg::OnTimer(int) {}
 
 }  // namespace vornix

@@ -12,17 +12,23 @@
 #include "app/main_members.h"
 #include "app/window_timers.h"
 #include "dialogs/data_exchange.h"
+#include "telemetry/telemetry_publisher.h"
+#include "transport/frame.h"
 
 namespace vornix {
 
 class ControlTable;
 class FrameBus;
 class MessageSink;
+struct DeviceInfoAssembly;
+struct DeviceInfoFlags;
+struct ResponseState;
 
 struct MainWindowContext {
   FrameBus& bus;
   MessageSink& messages;
   QString executableFolder;  // where Setting2.ini is looked for first
+  uint16_t telemetryPort = kTelemetryPort;
 };
 
 class CVornixPCToolsDlg : public QDialog {
@@ -47,6 +53,19 @@ class CVornixPCToolsDlg : public QDialog {
   void OnAdapterSelected(int index);
   void OnOptionToggled(int controlId);
 
+  // Received frames: identity texts, telemetry, dispatcher state and flags.
+  ResponseState& Responses() { return *responses_; }
+  // Log timer work: moves the logged lines into the log view.
+  void FlushLogView();
+  void OnClearLog();        // 1054 "清除数据"
+  void OnPrintMode();       // 1055
+  void OnDynamicDisplay();  // 1085 "动态显示"
+  // Joins one identity segment with the caller's assembly and flags, listing
+  // the servo in box 1011 when its identity is complete.
+  void HandleDeviceInfoReply(const FrameRecord& frame, DeviceInfoAssembly& assembly, DeviceInfoFlags& flags);
+  // An edited servo-ID box: takes the typed ID and shows its identity text.
+  void OnServoIdEditChange();
+
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +81,7 @@ class CVornixPCToolsDlg : public QDialog {
   void SaveSettings();
   void ConnectHandlers();
   void AddAboutCommand();
+  void ConnectResponseHandlers();
   void OnRxNotify();
   // One tick of a numbered window timer.
   void OnTimer(int number);
@@ -74,6 +94,7 @@ class CVornixPCToolsDlg : public QDialog {
   LabelState labelState_{};
   std::unique_ptr<ControlTable> controls_;
   WindowTimers timers_;
+  std::unique_ptr<ResponseState> responses_;
   bool closed_ = false;
 };
 

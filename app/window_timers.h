@@ -16,6 +16,10 @@ inline constexpr int kLockSequenceTimer = 2;
 inline constexpr int kCycleTimer = 3;
 inline constexpr int kLogTimer = 4;
 
+inline constexpr int kUpgradeMonitorPeriodMs = 10;
+inline constexpr int kLockSequencePeriodMs = 2300;
+inline constexpr int kLogTimerPeriodMs = 100;  // timer 3 takes the user's interval
+
 class WindowTimers : public QObject {
   Q_OBJECT
  public:

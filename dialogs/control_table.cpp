@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include <QSignalBlocker>
 
 #include "dialogs/colour_label.h"
+#include "dialogs/log_view.h"
 
 namespace vornix {
 namespace {
@@ -99,13 +99,8 @@ QWidget* ControlTable::Create(const ControlSpec& spec, QWidget* parent) {
       return new ColourLabel(caption, parent);
     case ControlKind::ProgressBar:
       return new QProgressBar(parent);
-    case ControlKind::LogView: {
-      auto* v = new QPlainTextEdit(parent);
-      v->setReadOnly(true);
-      v->setLineWrapMode(QPlainTextEdit::NoWrap);
-      v->setFont(QFont(QStringLiteral("monospace")));
-      return v;
-    }
+    case ControlKind::LogView:
+      return new LogView(parent);
   }
   return new QWidget(parent);
 }
@@ -117,7 +112,10 @@ const ControlSpec* ControlTable::Spec(int id) const { return specs_.value(id); }
 QString ControlTable::Text(int id) const {
   QWidget* w = Widget(id);
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
-  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
+  // A multi-line edit keeps its line ends as CR LF; Qt's text block model drops the CR.
+  if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+    return e->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  if (auto* v = qobject_cast<LogView*>(w)) return QString::fromStdString(v->Lines().Text());
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
   if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
@@ -130,6 +128,9 @@ void ControlTable::SetText(int id, const QString& text) {
     e->setText(text);
   } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
     e->setPlainText(text);
+  } else if (auto* v = qobject_cast<LogView*>(w)) {
+    v->Clear();
+    v->AppendText(text.toStdString());
   } else if (auto* c = qobject_cast<QComboBox*>(w)) {
     // Like setting a combo box's window text: no selection handler runs.
     if (c->isEditable()) {

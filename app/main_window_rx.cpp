@@ -1,0 +1,119 @@
+// The main window's side of received frames: the WM_RX_NOTIFY handler, the
+// timer dispatcher with the log timer's flush, the buttons beside the log view,
+// and the servo-ID box handling the identity decoder runs.
+
+#include <QAbstractButton>
+#include <QComboBox>
+
+#include "app/main_window.h"
+#include "app/main_window_ids.h"
+#include "app/response_state.h"
+#include "dialogs/control_table.h"
+#include "dialogs/log_view.h"
+#include "transport/frame_bus.h"
+
+namespace vornix {
+
+using namespace main_ids;
+
+namespace {
+
+constexpr int kUpgradeButton = 1007;
+constexpr int kClearLogButton = 1054;
+constexpr int kPrintModeButton = 1055;
+constexpr int kDynamicDisplayBox = 1085;
+constexpr size_t kLogViewLineLimit = 2'000'000;
+
+constexpr const char* kPrintModeCaptions[] = {"打印全部", "仅打印角度", "打印速度", "取消打印"};
+
+}  // namespace
+
+ResponseState::ResponseState(CVornixPCToolsDlg& window, FrameBus& bus, uint16_t telemetryPort)
+    : telemetry(telemetryPort), servoList(window), dispatcher(bus.Receive(), telemetry, identityTexts, servoList) {}
+
+void CVornixPCToolsDlg::ConnectResponseHandlers() {
+  auto click = [this](int id, void (CVornixPCToolsDlg::*handler)()) {
+    connect(controls_->As<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);
+  };
+  click(kClearLogButton, &CVornixPCToolsDlg::OnClearLog);
+  click(kPrintModeButton, &CVornixPCToolsDlg::OnPrintMode);
+  click(kDynamicDisplayBox, &CVornixPCToolsDlg::OnDynamicDisplay);
+}
+
+void CVornixPCToolsDlg::OnRxNotify() {
+  RxDispatchInputs inputs;
+  inputs.anglePrinting = responses_->anglePrinting;
+  inputs.selectedServoId = members_.selectedServoId;
+  inputs.upgradeButtonEnabled = controls_->Widget(kUpgradeButton) && controls_->IsEnabled(kUpgradeButton);
+  inputs.plotJugglerOnly = members_.plotJugglerOnly != 0;
+  responses_->dispatcher.OnRxNotify(inputs);
+}
+
+void CVornixPCToolsDlg::OnTimer(int number) {
+  switch (number) {
+    case kUpgradeMonitorTimer:
+      // MonitorUpgrade: the firmware upgrade batch's monitor goes here.
+      break;
+    case kLockSequenceTimer:
+      // LockSequenceTick: the production lock test sequence goes here.
+      break;
+    case kCycleTimer:
+      // CycleTick: the cyclic frame sender goes here.
+      break;
+    case kLogTimer:
+      FlushLogView();
+      break;
+    default:
+      break;
+  }
+}
+
+void CVornixPCToolsDlg::FlushLogView() {
+  auto* view = controls_->As<LogView>(kLogView);
+  if (view->LineCount() > kLogViewLineLimit) view->Clear();
+  // Taken under LogLock in one step; an empty take costs as little as a length test.
+  const std::string text = bus_.Log().TakeAll();
+  if (!text.empty()) {
+    view->AppendText(text);
+    if (members_.dynamicDisplay) view->ScrollToBottom();
+  }
+  if (responses_->scriptProgress) {
+    if (std::optional<QString> progress = responses_->scriptProgress()) controls_->SetText(kScriptCounter, *progress);
+  }
+}
+
+void CVornixPCToolsDlg::OnClearLog() {
+  auto* view = controls_->As<LogView>(kLogView);
+  bus_.Log().WithLock([view](std::string& text) {
+    text.clear();
+    view->Clear();
+  });
+}
+
+void CVornixPCToolsDlg::OnPrintMode() {
+  int& mode = responses_->printMode;
+  mode = (mode + 1) % 4;
+  controls_->SetText(kPrintModeButton, QString::fromUtf8(kPrintModeCaptions[mode]));
+}
+
+void CVornixPCToolsDlg::OnDynamicDisplay() {
+  members_.dynamicDisplay = members_.dynamicDisplay ? 0 : 1;
+  controls_->SetChecked(kDynamicDisplayBox, members_.dynamicDisplay != 0);
+  if (members_.dynamicDisplay) controls_->As<LogView>(kLogView)->ScrollToBottom();
+}
+
+void CVornixPCToolsDlg::HandleDeviceInfoReply(const FrameRecord& frame, DeviceInfoAssembly& assembly,
+                                              DeviceInfoFlags& flags) {
+  vornix::HandleDeviceInfoReply(frame, assembly, flags, responses_->identityTexts, responses_->servoList);
+}
+
+void CVornixPCToolsDlg::OnServoIdEditChange() {
+  UpdateData(true);
+  const std::string_view text = responses_->identityTexts.Text(members_.selectedServoId);
+  members_.versionText = QString::fromLatin1(text.data(), qsizetype(text.size()));
+  UpdateData(false);
+  UpdateData(true);
+  // CheckExpectedId and CheckExpectedVersion of the production tests go here.
+}
+
+}  // namespace vornix

@@ -1,0 +1,52 @@
+#include "rx/rx_dispatcher.h"
+
+#include "rx/status_reply.h"
+#include "servo/commands.h"
+#include "servo/replies.h"
+#include "telemetry/telemetry_publisher.h"
+#include "transport/receive_state.h"
+
+namespace vornix {
+
+RxDispatcher::RxDispatcher(ReceiveState& ring, const TelemetryPublisher& telemetry, IdentityTextTable& texts,
+                           ServoListing& listing)
+    : ring_(ring), telemetry_(telemetry), texts_(texts), listing_(listing) {}
+
+void RxDispatcher::OnRxNotify(const RxDispatchInputs& inputs) {
+  IdentityPass();
+  if (inputs.anglePrinting) {
+    StreamSelectedServo(inputs);
+  } else if (inputs.upgradeButtonEnabled) {
+    PublishAllStatus();
+  }
+}
+
+void RxDispatcher::IdentityPass() {
+  std::array<FrameRecord, kRxRingMaxUnread> unread;
+  const int count = ring_.PeekUnread(unread);
+  for (int i = 0; i < count; ++i)
+    if (IsDeviceInfoReply(unread[i])) HandleDeviceInfoReply(unread[i], assembly_, flags_, texts_, listing_);
+}
+
+void RxDispatcher::StreamSelectedServo(const RxDispatchInputs& inputs) {
+  FrameRecord frame;
+  while (ring_.TakeOldest(frame)) {
+    if (frame.id[0] != inputs.selectedServoId || frame.length < 1 || frame.data[0] != opcode::kAnglePrint) continue;
+    const DecodedStatus status = DecodeStatusReply(frame);
+    telemetry_.Publish(RecordKind::Info, inputs.selectedServoId, status.values.View());
+    // The rotation test judges the servo's position, "P", for every kind of status frame.
+    if (!inputs.plotJugglerOnly && rotation_ && rotation_->OneKeyTestRunning()) rotation_->Step(status.header.position);
+  }
+}
+
+void RxDispatcher::PublishAllStatus() {
+  FrameRecord frame;
+  while (ring_.TakeOldest(frame)) {
+    if (!IsStatusReply(frame)) continue;
+    const DecodedStatus status = DecodeStatusReply(frame);
+    const RecordKind kind = status.kind == StatusRecordKind::Info ? RecordKind::Info : RecordKind::Cmd;
+    telemetry_.Publish(kind, frame.id[0], status.values.View());
+  }
+}
+
+}  // namespace vornix

@@ -1,0 +1,54 @@
+#pragma once
+// The receive dispatcher: on every "frames may be waiting" notification it
+// hands identity replies to the identity decoder, and turns status replies
+// into telemetry records.
+
+#include "rx/device_info_reply.h"
+#include "rx/rotation_step.h"
+
+namespace vornix {
+
+class ReceiveState;
+class TelemetryPublisher;
+
+// What the window decides once per call, before the loop.
+struct RxDispatchInputs {
+  bool anglePrinting = false;         // streaming mode for the selected servo
+  int selectedServoId = 0;            // the integer bound to the servo-ID box
+  bool upgradeButtonEnabled = false;  // "升级程序": connected and no firmware transfer running
+  bool plotJugglerOnly = false;       // "仅plotjuggler": the rotation test is skipped
+};
+
+class RxDispatcher {
+ public:
+  RxDispatcher(ReceiveState& ring, const TelemetryPublisher& telemetry, IdentityTextTable& texts,
+               ServoListing& listing);
+
+  // Optional: fed while a one-key test runs.
+  void SetRotationTest(RotationStepSink* sink) { rotation_ = sink; }
+
+  // 1. identity pass over the unread frames, without taking them;
+  // 2. streaming mode: takes every unread frame, publishes EE frames of the selected servo;
+  // 3. general mode, only while the Upgrade button is enabled (otherwise the
+  //    ring belongs to the upgrade worker and is left alone): takes every
+  //    unread frame, publishes status replies of any servo.
+  void OnRxNotify(const RxDispatchInputs& inputs);
+
+  DeviceInfoAssembly& Assembly() { return assembly_; }
+  DeviceInfoFlags& Flags() { return flags_; }
+
+ private:
+  void IdentityPass();
+  void StreamSelectedServo(const RxDispatchInputs& inputs);
+  void PublishAllStatus();
+
+  ReceiveState& ring_;
+  const TelemetryPublisher& telemetry_;
+  IdentityTextTable& texts_;
+  ServoListing& listing_;
+  RotationStepSink* rotation_ = nullptr;
+  DeviceInfoAssembly assembly_;
+  DeviceInfoFlags flags_;
+};
+
+}  // namespace vornix

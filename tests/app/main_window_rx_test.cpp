@@ -1,0 +1,184 @@
+// The window's side of received frames, driven as the receive thread drives
+// it: FrameBus::StoreReceived stores, logs and posts WM_RX_NOTIFY.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <nlohmann/json.hpp>
+
+#include "app/main_window.h"
+#include "app/main_window_ids.h"
+#include "app/response_state.h"
+#include "dialogs/control_table.h"
+#include "dialogs/log_view.h"
+#include "tests/support/frame_records.h"
+#include "tests/support/recording_message_sink.h"
+#include "tests/support/udp_receiver.h"
+#include "transport/frame_bus.h"
+
+namespace vornix {
+namespace {
+
+using namespace main_ids;
+
+constexpr int kUpgradeButton = 1007;
+
+struct MainWindowRxTest : testing::Test {
+  QTemporaryDir folder;
+  FrameBus bus;
+  RecordingMessageSink messages;
+  UdpReceiver plotJuggler;
+  std::unique_ptr<CVornixPCToolsDlg> w =
+      std::make_unique<CVornixPCToolsDlg>(MainWindowContext{bus, messages, folder.path(), plotJuggler.Port()});
+
+  void Receive(uint32_t id, const std::vector<uint8_t>& bytes) {
+    bus.StoreReceived(Frame(id, bytes));
+    QCoreApplication::processEvents();
+  }
+  ControlTable& C() { return w->Controls(); }
+  LogView* View() { return C().As<LogView>(kLogView); }
+  void Click(int id) { C().As<QAbstractButton>(id)->click(); }
+};
+
+const std::vector<uint8_t> kIdentity5 = {0xF0, 0x80, 0x31, 0x2E, 0x30, 0x2E, 0x32, 0x00};
+
+TEST_F(MainWindowRxTest, IdentityRepliesFillTheServoListAsTheyArrive) {
+  Receive(5, kIdentity5);
+  auto* box = C().As<QComboBox>(kServoId);
+  ASSERT_EQ(box->count(), 1);
+  EXPECT_EQ(box->itemText(0), "5");
+  EXPECT_EQ(box->currentText(), "5");
+  EXPECT_EQ(w->Members().selectedServoId, 5) << "the first listing selects the servo";
+  EXPECT_EQ(C().Text(1017), "1.0.2");
+  EXPECT_EQ(w->Members().infoText, "00 05:f0 80 31 2e 30 2e 32 00 \r\n");
+  EXPECT_TRUE(C().Text(kInfoBox).startsWith("00 05:f0 80 31 2e 30 2e 32 00 "));
+
+  Receive(7, {0xF0, 0x00, 'V', '2', '.', '0', '.', '1'});
+  Receive(7, {0xF0, 0x81, '-', 'b', 0, 0, 0, 0});
+  ASSERT_EQ(box->count(), 2);
+  EXPECT_EQ(box->itemText(1), "7");
+  EXPECT_EQ(box->currentText(), "5") << "later servos are only listed";
+  EXPECT_EQ(w->Responses().identityTexts.Text(7), "V2.0.1-b");
+  EXPECT_EQ(w->Members().infoText.count("\r\n"), 2);
+  EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(MainWindowRxTest, StatusFramesBecomePlotJugglerSeriesWhileTheUpgradeButtonIsEnabled) {
+  Receive(3, {0xEE, 0x00, 0xFF, 0x0F, 0x80, 0xFF, 0xF7, 0xFF});
+  EXPECT_EQ(bus.Receive().UnreadCount(), 1) << "disabled: the ring is left alone";
+  EXPECT_FALSE(plotJuggler.Receive(50));
+
+  C().Enable(kUpgradeButton, true);
+  Receive(3, {0xA1, 0xE8, 0x03, 0xC8, 0x00, 0x32, 0x00});
+  EXPECT_EQ(bus.Receive().UnreadCount(), 0);
+  auto datagram = plotJuggler.Receive();
+  ASSERT_TRUE(datagram);
+  nlohmann::json series = nlohmann::json::from_msgpack(*datagram).flatten();
+  EXPECT_EQ(series["/info3/P"], 4095.0);
+  EXPECT_EQ(series["/info3/V"], -2048.0);
+  EXPECT_EQ(series["/info3/I"], 2047.0);
+  EXPECT_EQ(series["/info3/F"], 4095.0);
+  datagram = plotJuggler.Receive();
+  ASSERT_TRUE(datagram);
+  series = nlohmann::json::from_msgpack(*datagram).flatten();
+  EXPECT_EQ(series["/cmd3/TP"], 1000.0);
+  EXPECT_EQ(series["/cmd3/TV"], 200.0);
+  EXPECT_EQ(series["/cmd3/TI"], 50.0);
+}
+
+TEST_F(MainWindowRxTest, StreamingPublishesTheSelectedServoOnly) {
+  w->Members().selectedServoId = 5;
+  w->Responses().anglePrinting = true;
+  Receive(6, {0xEE, 0x00, 0x10, 0x00, 0, 0, 0, 0});
+  Receive(5, {0xEE, 0x00, 0x20, 0x00, 0, 0, 0, 0});
+  EXPECT_EQ(bus.Receive().UnreadCount(), 0) << "streaming consumes even with the Upgrade button disabled";
+  const auto datagram = plotJuggler.Receive();
+  ASSERT_TRUE(datagram);
+  EXPECT_EQ(nlohmann::json::from_msgpack(*datagram).flatten()["/info5/P"], 32.0);
+  EXPECT_FALSE(plotJuggler.Receive(50));
+}
+
+TEST_F(MainWindowRxTest, LogTimerMovesTheLoggedLinesIntoTheView) {
+  w->Timers().SetTimer(kLogTimer, kLogTimerPeriodMs);
+  Receive(5, {0xEF, 0x01});
+  EXPECT_EQ(View()->LineCount(), 1u) << "nothing before the tick";
+  QTest::qWait(2 * kLogTimerPeriodMs + 50);
+  ASSERT_EQ(View()->LineCount(), 2u);
+  const std::string line(View()->Lines().Line(0));
+  EXPECT_NE(line.find(" <R> 00 05:ef 01 "), std::string::npos) << line;
+  EXPECT_EQ(bus.Log().TakeAll(), "");
+  w->Timers().KillTimer(kLogTimer);
+}
+
+TEST_F(MainWindowRxTest, DynamicDisplayScrollsToTheBottomOnlyWhileChecked) {
+  w->resize(1200, 700);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  auto flush = [&](int lines) {
+    for (int i = 0; i < lines; ++i) bus.Log().Append("1.000 <R> 00 05:ee \r\n");
+    w->FlushLogView();
+  };
+  QScrollBar* bar = View()->verticalScrollBar();
+  flush(500);
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+
+  Click(1085);
+  EXPECT_FALSE(C().Checked(1085));
+  bar->setValue(0);
+  flush(500);
+  EXPECT_EQ(bar->value(), 0) << "unchecked: the view stays where the user left it";
+  Click(1085);
+  EXPECT_TRUE(C().Checked(1085));
+  EXPECT_EQ(bar->value(), bar->maximum()) << "checking scrolls at once";
+}
+
+TEST_F(MainWindowRxTest, ViewIsClearedOnceItHoldsMoreThanTwoMillionLines) {
+  std::string lines;
+  for (int i = 0; i < 1'999'999; ++i) lines += "\r\n";
+  View()->AppendText(lines);
+  ASSERT_EQ(View()->LineCount(), 2'000'000u);
+  bus.Log().Append("a\r\n");
+  w->FlushLogView();
+  EXPECT_EQ(View()->LineCount(), 2'000'001u) << "2,000,000 lines are kept";
+  bus.Log().Append("b\r\n");
+  w->FlushLogView();
+  EXPECT_EQ(View()->LineCount(), 2u);
+  EXPECT_EQ(View()->Lines().Line(0), "b");
+}
+
+TEST_F(MainWindowRxTest, ClearButtonEmptiesTheBufferAndTheView) {
+  bus.Log().Append("1.000 <S> 00 05:f0 \r\n");
+  w->FlushLogView();
+  bus.Log().Append("2.000 <S> 00 06:f0 \r\n");
+  Click(1054);
+  EXPECT_EQ(View()->LineCount(), 1u);
+  EXPECT_EQ(bus.Log().TakeAll(), "");
+}
+
+TEST_F(MainWindowRxTest, PrintModeButtonCyclesItsFourCaptions) {
+  const char* captions[] = {"仅打印角度", "打印速度", "取消打印", "打印全部"};
+  EXPECT_EQ(C().Text(1055), "打印全部");
+  for (const char* caption : captions) {
+    Click(1055);
+    EXPECT_EQ(C().Text(1055), QString::fromUtf8(caption));
+  }
+}
+
+TEST_F(MainWindowRxTest, LogTimerShowsTheScriptProgressWhileAScriptRuns) {
+  std::optional<QString> progress;
+  w->Responses().scriptProgress = [&] { return progress; };
+  w->FlushLogView();
+  EXPECT_EQ(C().Text(kScriptCounter), "总xxx行当前xxx行");
+  progress = QStringLiteral("总12行当前3行");
+  w->FlushLogView();
+  EXPECT_EQ(C().Text(kScriptCounter), "总12行当前3行");
+}
+
+}  // namespace
+}  // namespace vornix

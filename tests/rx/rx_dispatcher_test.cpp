@@ -1,0 +1,139 @@
+#include "rx/rx_dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "telemetry/telemetry_publisher.h"
+#include "tests/support/fake_servo_listing.h"
+#include "tests/support/frame_records.h"
+#include "tests/support/udp_receiver.h"
+#include "transport/receive_state.h"
+
+namespace vornix {
+namespace {
+
+class FakeRotation : public RotationStepSink {
+ public:
+  bool OneKeyTestRunning() const override { return running; }
+  void Step(int position) override {
+    positions.push_back(position);
+    if (int(positions.size()) == stopAfter) running = false;
+  }
+  bool running = true;
+  int stopAfter = -1;
+  std::vector<int> positions;
+};
+
+struct RxDispatcherTest : testing::Test {
+  ReceiveState ring;
+  UdpReceiver plotJuggler;
+  TelemetryPublisher telemetry{plotJuggler.Port()};
+  IdentityTextTable texts;
+  FakeServoListing listing;
+  RxDispatcher dispatcher{ring, telemetry, texts, listing};
+  FakeRotation rotation;
+
+  void SetUp() override {
+    telemetry.Open();
+    dispatcher.SetRotationTest(&rotation);
+  }
+  // The record names of every datagram that arrived, in order.
+  std::vector<std::string> Records() {
+    std::vector<std::string> names;
+    while (auto datagram = plotJuggler.Receive(names.empty() ? 200 : 20))
+      names.push_back(nlohmann::json::from_msgpack(*datagram).begin().key());
+    return names;
+  }
+};
+
+const std::vector<uint8_t> kStatus = {0xEE, 0x00, 0x21, 0x03, 0, 0, 0, 0};  // P = 0x321
+const std::vector<uint8_t> kIdentity = {0xF0, 0x80, 0x31, 0x2E, 0x30, 0x2E, 0x32, 0x00};
+
+RxDispatchInputs Streaming(int servo, bool plotJugglerOnly = false) { return {true, servo, true, plotJugglerOnly}; }
+RxDispatchInputs General(bool upgradeEnabled) { return {false, 0, upgradeEnabled, false}; }
+
+TEST_F(RxDispatcherTest, EmptyRingDoesNothing) {
+  for (const RxDispatchInputs& in : {Streaming(5), General(true), General(false)}) dispatcher.OnRxNotify(in);
+  EXPECT_EQ(listing.lookups, 0);
+  EXPECT_TRUE(Records().empty());
+}
+
+TEST_F(RxDispatcherTest, StreamingPublishesOnlyStatusFramesOfTheSelectedServo) {
+  ring.Store(Frame(5, kStatus));
+  ring.Store(Frame(6, kStatus));                               // another servo
+  ring.Store(Frame(5, {0xA6, 0x00, 0x55, 0x05, 0, 0, 0, 0}));  // not EE
+  ring.Store(Frame(9, kIdentity));
+  ring.Store(Frame(5, {0xEE, 0x00, 0x44, 0x04, 0, 0, 0, 0}));
+  dispatcher.OnRxNotify(Streaming(5));
+  EXPECT_EQ(ring.UnreadCount(), 0) << "every frame is consumed";
+  EXPECT_EQ(Records(), (std::vector<std::string>{"info5", "info5"}));
+  EXPECT_EQ(rotation.positions, (std::vector<int>{0x321, 0x444}));
+  EXPECT_EQ(listing.ids, std::vector<int>{9}) << "the identity pass still runs";
+}
+
+TEST_F(RxDispatcherTest, StreamingSkipsTheRotationTestForPlotJugglerOnlyAndWhenTheTestEnds) {
+  ring.Store(Frame(5, kStatus));
+  dispatcher.OnRxNotify(Streaming(5, true));
+  EXPECT_EQ(Records(), std::vector<std::string>{"info5"});
+  EXPECT_TRUE(rotation.positions.empty());
+
+  rotation.stopAfter = 1;  // the first step ends the one-key test
+  for (int i = 0; i < 3; ++i) ring.Store(Frame(5, kStatus));
+  dispatcher.OnRxNotify(Streaming(5));
+  EXPECT_EQ(rotation.positions.size(), 1u);
+  EXPECT_EQ(Records().size(), 3u);
+}
+
+TEST_F(RxDispatcherTest, GeneralModePublishesStatusOfEveryServoByLength) {
+  ring.Store(Frame(3, kStatus));
+  ring.Store(Frame(12, {0xA1, 0xE8, 0x03, 0xC8, 0x00, 0x32, 0x00}));
+  ring.Store(Frame(4, {0x38, 1, 2, 3, 4, 5, 6, 7}));  // not a status reply
+  ring.Store(Frame(0x105, kStatus));                  // identifier byte 0 names the servo
+  dispatcher.OnRxNotify(General(true));
+  EXPECT_EQ(ring.UnreadCount(), 0);
+  EXPECT_EQ(Records(), (std::vector<std::string>{"info3", "cmd12", "info5"}));
+  EXPECT_TRUE(rotation.positions.empty());
+}
+
+TEST_F(RxDispatcherTest, RingIsLeftAloneWhileTheUpgradeButtonIsDisabled) {
+  ring.Store(Frame(3, kStatus));
+  ring.Store(Frame(8, kIdentity));
+  dispatcher.OnRxNotify(General(false));
+  EXPECT_EQ(ring.UnreadCount(), 2) << "the upgrade worker reads these itself";
+  EXPECT_TRUE(Records().empty());
+  EXPECT_EQ(listing.ids, std::vector<int>{8});
+  const int lookups = listing.lookups;
+  dispatcher.OnRxNotify(General(false));
+  EXPECT_EQ(listing.lookups, lookups + 1) << "the identity reply is decoded again by every call";
+  EXPECT_EQ(listing.ids, std::vector<int>{8});
+  EXPECT_EQ(texts.Text(8), "1.0.2");
+
+  dispatcher.OnRxNotify(General(true));
+  EXPECT_EQ(ring.UnreadCount(), 0);
+  EXPECT_EQ(Records(), std::vector<std::string>{"info3"});
+}
+
+// Every length 0..64 with every first byte, whatever the rest holds and in
+// every mode: nothing may read or write outside the frame, the assembly or
+// the identity table (run under AddressSanitizer in the test command).
+TEST_F(RxDispatcherTest, EveryLengthAndFirstByteGoesThroughWithoutHarm) {
+  std::mt19937 random(20240325);
+  const RxDispatchInputs modes[] = {Streaming(1), General(true), General(false)};
+  int index = 0;
+  for (int length = 0; length <= kMaxFrameData; ++length) {
+    for (int first = 0; first < 256; ++first) {
+      std::vector<uint8_t> bytes(static_cast<size_t>(length));
+      for (uint8_t& b : bytes) b = uint8_t(random());
+      if (length > 0) bytes[0] = uint8_t(first);
+      ring.Store(Frame(random() & 0x7FF, bytes, uint8_t(random() & 1)));
+      dispatcher.OnRxNotify(modes[index++ % 3]);
+    }
+  }
+  for (int id = 0; id < kIdentityEntries; ++id) EXPECT_LT(texts.Text(id).size(), size_t(kIdentityTextBytes));
+  EXPECT_LE(dispatcher.Assembly().record.length, kMaxFrameData);
+}
+
+}  // namespace
+}  // namespace vornix
