@@ -44,6 +44,7 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
   qApp->installEventFilter(this);
   ConnectHandlers();
   ConnectResponseHandlers();
+  ConnectServoHandlers();
   OnInitDialog();
 }
 
