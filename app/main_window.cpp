@@ -20,6 +20,8 @@
 #include "dialogs/message_sink.h"
 #include "dialogs/profile_file.h"
 #include "dialogs/settings_folder.h"
+#include "transport/can_channel.h"
+#include "transport/connection.h"
 #include "transport/frame_bus.h"
 #include "transport/rx_notify.h"
 
@@ -37,6 +39,7 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
       bus_(context.bus),
       messages_(context.messages),
       executableFolder_(std::move(context.executableFolder)),
+      channels_(context.channels),
       controls_(std::make_unique<ControlTable>(this, MainWindowGroups(), MainWindowControls())),
       timers_([this](int number) { OnTimer(number); }) {
   qApp->installEventFilter(this);
@@ -47,6 +50,7 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
 CVornixPCToolsDlg::~CVornixPCToolsDlg() {
   qApp->removeEventFilter(this);
   bus_.SetNotifyTarget(nullptr);
+  connection_.reset();
 }
 
 std::vector<Binding> CVornixPCToolsDlg::Bindings() {
@@ -87,9 +91,11 @@ std::vector<Binding> CVornixPCToolsDlg::Bindings() {
 }
 
 bool CVornixPCToolsDlg::UpdateData(bool saveAndValidate) {
-  return ExchangeData(*controls_, Bindings(),
-                      saveAndValidate ? ExchangeDirection::FromControls : ExchangeDirection::ToControls, messages_,
-                      this);
+  const bool ok =
+      ExchangeData(*controls_, Bindings(),
+                   saveAndValidate ? ExchangeDirection::FromControls : ExchangeDirection::ToControls, messages_, this);
+  if (saveAndValidate) SyncLinkOptions();
+  return ok;
 }
 
 void CVornixPCToolsDlg::OnInitDialog() {
@@ -105,6 +111,9 @@ void CVornixPCToolsDlg::OnInitDialog() {
   settingsPath_ = SettingsFilePath(executableFolder_, QStringLiteral("Setting2.ini"));
   for (int i = 0; i < kHexFilteredCount; ++i) new CHexEdit(controls_->As<QLineEdit>(kPersistedControls[i]));
   RestoreSettings();
+  LoadAdapterLibraries();
+  FillSerialPortList();
+  RegisterDeviceNotifications();
   bus_.SetNotifyTarget(this);
 }
 
@@ -142,6 +151,7 @@ void CVornixPCToolsDlg::SaveSettings() {
 }
 
 void CVornixPCToolsDlg::OnClose() {
+  if (bus_.Connected.load() == 1) OnRelease();
   SaveSettings();
   bus_.SetNotifyTarget(nullptr);
 }
@@ -183,6 +193,7 @@ void CVornixPCToolsDlg::ConnectHandlers() {
     connect(controls_->As<QAbstractButton>(id), &QAbstractButton::clicked, this, [this, id] { OnOptionToggled(id); });
   }
   for (int id : kStateLabels) SetLabelState(id, 0);
+  ConnectTransportHandlers();
 }
 
 void CVornixPCToolsDlg::OnAdapterSelected(int index) {
@@ -204,6 +215,7 @@ void CVornixPCToolsDlg::OnOptionToggled(int controlId) {
   *flag = *flag ? 0 : 1;
   controls_->SetChecked(controlId, *flag != 0);
   if (controlId == kCanFd || controlId == kKwCanFd) controls_->Enable(kBaud, *flag != 0);
+  SyncLinkOptions();
 }
 
 bool CVornixPCToolsDlg::eventFilter(QObject* watched, QEvent* event) {

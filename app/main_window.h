@@ -15,7 +15,10 @@
 
 namespace vornix {
 
+class CanChannelProvider;
+class Connection;
 class ControlTable;
+class DeviceHotplugMonitor;
 class FrameBus;
 class MessageSink;
 
@@ -23,6 +26,8 @@ struct MainWindowContext {
   FrameBus& bus;
   MessageSink& messages;
   QString executableFolder;  // where Setting2.ini is looked for first
+  // Makes the CAN channels that Adapters.ini names; null: SocketCAN only.
+  CanChannelProvider* channels = nullptr;
 };
 
 class CVornixPCToolsDlg : public QDialog {
@@ -47,6 +52,13 @@ class CVornixPCToolsDlg : public QDialog {
   void OnAdapterSelected(int index);
   void OnOptionToggled(int controlId);
 
+  // Connect (1002) and release (1006); the release also runs on close and hot-plug.
+  void OnConnect();
+  void OnRelease();
+  // A device arrival or removal, with its device path text.
+  void OnDeviceChange(unsigned eventType, const QString& devicePath);
+  Connection& Transport() { return *connection_; }
+
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +77,13 @@ class CVornixPCToolsDlg : public QDialog {
   void OnRxNotify();
   // One tick of a numbered window timer.
   void OnTimer(int number);
+  // Transport set-up of the opening sequence: adapter libraries, serial ports, hot-plug.
+  void ConnectTransportHandlers();
+  void LoadAdapterLibraries();
+  void FillSerialPortList();
+  void RegisterDeviceNotifications();
+  void SyncLinkOptions();
+  void ShowBackendInTitle(bool connected);
 
   FrameBus& bus_;
   MessageSink& messages_;
@@ -74,6 +93,10 @@ class CVornixPCToolsDlg : public QDialog {
   LabelState labelState_{};
   std::unique_ptr<ControlTable> controls_;
   WindowTimers timers_;
+  CanChannelProvider* channels_;
+  std::unique_ptr<CanChannelProvider> ownChannels_;
+  std::unique_ptr<Connection> connection_;
+  DeviceHotplugMonitor* hotplug_ = nullptr;
   bool closed_ = false;
 };
 
