@@ -232,6 +232,7 @@ bool CVornixPCToolsDlg::eventFilter(QObject* watched, QEvent* event) {
 
 bool CVornixPCToolsDlg::event(QEvent* event) {
   if (event->type() == WM_RX_NOTIFY) {
+    bus_.RxNotifyHandled();
     OnRxNotify();
     return true;
   }
