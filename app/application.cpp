@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "dialogs/message_sink.h"
 #include "transport/frame_bus.h"
+#include "transport/socketcan_channel.h"
 
 namespace vornix {
 
@@ -13,7 +14,9 @@ int CVornixPCToolsApp::Run(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("VornixPCTools"));
   FrameBus bus;
   QtMessageSink messages;
-  CVornixPCToolsDlg window({bus, messages, QApplication::applicationDirPath()});
+  // The channels Adapters.ini may name.
+  SocketCanProvider channels;
+  CVornixPCToolsDlg window({bus, messages, QApplication::applicationDirPath(), kTelemetryPort, &channels});
   window.exec();
   return 0;
 }

@@ -18,7 +18,10 @@
 
 namespace vornix {
 
+class CanChannelProvider;
+class Connection;
 class ControlTable;
+class DeviceHotplugMonitor;
 class FrameBus;
 class MessageSink;
 struct DeviceInfoAssembly;
@@ -30,6 +33,8 @@ struct MainWindowContext {
   MessageSink& messages;
   QString executableFolder;  // where Setting2.ini is looked for first
   uint16_t telemetryPort = kTelemetryPort;
+  // Makes the CAN channels that Adapters.ini names; null: SocketCAN only.
+  CanChannelProvider* channels = nullptr;
 };
 
 enum class MotionDirection : uint8_t { Stopped = 0, Forward = 1, Reverse = 2 };
@@ -81,6 +86,12 @@ class CVornixPCToolsDlg : public QDialog {
   void SendMotion(MotionDirection direction);
   void ToggleAnglePrint();
   MotionDirection Motion() const { return motionDirection_; }
+  // Connect (1002) and release (1006); the release also runs on close and hot-plug.
+  void OnConnect();
+  void OnRelease();
+  // A device arrival or removal, with its device path text.
+  void OnDeviceChange(unsigned eventType, const QString& devicePath);
+  Connection& Transport() { return *connection_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -104,6 +115,13 @@ class CVornixPCToolsDlg : public QDialog {
   void OnRxNotify();
   // One tick of a numbered window timer.
   void OnTimer(int number);
+  // Transport set-up of the opening sequence: adapter libraries, serial ports, hot-plug.
+  void ConnectTransportHandlers();
+  void LoadAdapterLibraries();
+  void FillSerialPortList();
+  void RegisterDeviceNotifications();
+  void SyncLinkOptions();
+  void ShowBackendInTitle(bool connected);
 
   FrameBus& bus_;
   MessageSink& messages_;
@@ -117,6 +135,10 @@ class CVornixPCToolsDlg : public QDialog {
   FactoryCode factoryCode_{};  // from the last FactoryCodeReply; zeros until one is seen
   MotionDirection motionDirection_ = MotionDirection::Stopped;
   uint8_t oneKeyTestPhase_ = 0;
+  CanChannelProvider* channels_;
+  std::unique_ptr<CanChannelProvider> ownChannels_;
+  std::unique_ptr<Connection> connection_;
+  DeviceHotplugMonitor* hotplug_ = nullptr;
   bool closed_ = false;
 };
 
