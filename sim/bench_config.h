@@ -11,7 +11,7 @@
 namespace vornix::sim {
 
 struct BenchConfig {
-  uint32_t latencyUs = 200;     // from the end of a request to the start of the reply
+  uint32_t latencyUs = 300;     // from the end of a request to the start of the reply
   bool bitTiming = true;        // frames take their time on the wire
   uint32_t maxQueuedFrames = 4096;
   std::vector<ServoConfig> servos;
