@@ -11,8 +11,8 @@
 namespace vornix::sim {
 
 struct BenchConfig {
-  uint32_t latencyUs = 300;     // from the end of a request to the start of the reply
-  bool bitTiming = true;        // frames take their time on the wire
+  uint32_t latencyUs = 300;  // from the end of a request to the start of the reply
+  bool bitTiming = true;     // frames take their time on the wire
   uint32_t maxQueuedFrames = 4096;
   std::vector<ServoConfig> servos;
 };

@@ -47,8 +47,8 @@ class BlockUpgradeReceiver {
   bool verified_ = false;
   bool installed_ = false;
   uint16_t blockCount_ = 0;
-  uint32_t blocksDone_ = 0;    // blocks 0 .. blocksDone_-1 are in the image, checked
-  int headerBlock_ = -1;       // block whose data frames are coming, -1 when none
+  uint32_t blocksDone_ = 0;  // blocks 0 .. blocksDone_-1 are in the image, checked
+  int headerBlock_ = -1;     // block whose data frames are coming, -1 when none
   uint16_t headerCrc_ = 0;
   int framesIn_ = 0;
   std::vector<uint8_t> block_;

@@ -8,7 +8,9 @@
 namespace vornix::sim {
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 }  // namespace
 
@@ -69,8 +71,8 @@ std::optional<std::vector<uint8_t>> CommandUpgradeReceiver::OnVerify(const uint8
   uint8_t status = (complete && crc == asked) ? 0 : 1;
   if (status == 0 && faults_.hardwareRefusal) status = 2;
   if (faults_.wrongVerifyCrc) crc ^= 0x00000001u;
-  return std::vector<uint8_t>{opcode::kUpgradeVerify, status,       uint8_t(crc), uint8_t(crc >> 8),
-                              uint8_t(crc >> 16),     uint8_t(crc >> 24)};
+  return std::vector<uint8_t>{opcode::kUpgradeVerify, status, uint8_t(crc), uint8_t(crc >> 8), uint8_t(crc >> 16),
+                              uint8_t(crc >> 24)};
 }
 
 }  // namespace vornix::sim

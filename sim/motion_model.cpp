@@ -48,9 +48,7 @@ void MotionModel::AdvanceTo(int64_t nowUs) {
   position_ = Wrap(position_);
 }
 
-void MotionModel::SetSpeed(int speedUnits) {
-  SetVelocityCountsPerSecond(speedUnits * kCountsPerSecondPerSpeedUnit);
-}
+void MotionModel::SetSpeed(int speedUnits) { SetVelocityCountsPerSecond(speedUnits * kCountsPerSecondPerSpeedUnit); }
 
 void MotionModel::SetVelocityCountsPerSecond(double countsPerSecond) {
   mode_ = Mode::kTurning;

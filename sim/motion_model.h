@@ -31,11 +31,11 @@ class MotionModel {
   // Makes the current reading equal to `counts` (a position set from outside).
   void SetReading(int counts);
 
-  uint16_t SensorPosition() const;       // 0..4095
-  int SignedAngle() const;               // -2048..2047
-  int VelocityField() const;             // in speed units, -2048..2047
-  int CurrentField() const;              // -2048..2047
-  int ForceField() const;                // 0..4095
+  uint16_t SensorPosition() const;  // 0..4095
+  int SignedAngle() const;          // -2048..2047
+  int VelocityField() const;        // in speed units, -2048..2047
+  int CurrentField() const;         // -2048..2047
+  int ForceField() const;           // 0..4095
 
  private:
   enum class Mode { kTurning, kLocked };

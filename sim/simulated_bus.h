@@ -45,9 +45,7 @@ class SimulatedBus {
     uint64_t order;
     CanFrame frame;
     bool fd;
-    bool operator>(const Delivery& other) const {
-      return atUs != other.atUs ? atUs > other.atUs : order > other.order;
-    }
+    bool operator>(const Delivery& other) const { return atUs != other.atUs ? atUs > other.atUs : order > other.order; }
   };
 
   void AdvanceTo(int64_t nowUs);

@@ -316,7 +316,8 @@ void SimulatedServo::StreamUntil(int64_t nowUs, std::vector<TimedFrame>& out) {
   // A stream nobody read for a long time has lost its old frames, as a full
   // adapter buffer would.
   constexpr int64_t kKeptBacklogUs = 100000;
-  if (nowUs - nextStatusUs_ > kKeptBacklogUs) nextStatusUs_ += (nowUs - nextStatusUs_ - kKeptBacklogUs) / period * period;
+  if (nowUs - nextStatusUs_ > kKeptBacklogUs)
+    nextStatusUs_ += (nowUs - nextStatusUs_ - kKeptBacklogUs) / period * period;
   while (nextStatusUs_ <= nowUs) {
     motion_.AdvanceTo(nextStatusUs_);
     TimedFrame tf;

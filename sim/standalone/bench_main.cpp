@@ -91,8 +91,7 @@ int main(int argc, char** argv) {
     return Fail(error);
   std::printf("%s\n", link.path.c_str());
   std::fflush(stdout);
-  std::fprintf(stderr, "vornix-servo-bench: %zu servos on %s; Ctrl+C stops\n", config.servos.size(),
-               link.path.c_str());
+  std::fprintf(stderr, "vornix-servo-bench: %zu servos on %s; Ctrl+C stops\n", config.servos.size(), link.path.c_str());
 
   SimulatedBus bus(config);
   LinkConfig serial;

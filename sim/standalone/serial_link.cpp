@@ -55,8 +55,8 @@ bool OpenPseudoTerminal(SerialLink& link, std::string& error) {
 
 bool OpenSerialPort(const std::string& path, unsigned baud, SerialLink& link, std::string& error) {
   static const std::map<unsigned, speed_t> speeds = {
-      {9600, B9600},     {19200, B19200},     {38400, B38400},     {57600, B57600},     {115200, B115200},
-      {230400, B230400}, {460800, B460800},   {500000, B500000},   {921600, B921600},   {1000000, B1000000},
+      {9600, B9600},       {19200, B19200},     {38400, B38400},    {57600, B57600},   {115200, B115200},
+      {230400, B230400},   {460800, B460800},   {500000, B500000},  {921600, B921600}, {1000000, B1000000},
       {2000000, B2000000}, {3000000, B3000000}, {4000000, B4000000}};
   auto speed = speeds.find(baud);
   if (speed == speeds.end()) {

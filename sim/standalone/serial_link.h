@@ -8,9 +8,9 @@
 namespace vornix::sim {
 
 struct SerialLink {
-  int fd = -1;         // what the bench reads and writes
-  int keepOpen = -1;   // the pty's other end, held so reads never fail while no tool is attached
-  std::string path;    // what the tool opens
+  int fd = -1;        // what the bench reads and writes
+  int keepOpen = -1;  // the pty's other end, held so reads never fail while no tool is attached
+  std::string path;   // what the tool opens
 };
 
 bool OpenPseudoTerminal(SerialLink& link, std::string& error);

@@ -124,8 +124,8 @@ TEST(ServoStream, RateAndFormFollowTheConfigurationAndTheLink) {
     uint32_t rate;
     int length;
   } cases[] = {
-      {ServoKind::kPlain, 64, 1000, 8},   {ServoKind::kChannel, 64, 1000, 24}, {ServoKind::kTactile, 64, 500, 32},
-      {ServoKind::kChannel, 8, 1000, 8},  {ServoKind::kTactile, 8, 200, 8},
+      {ServoKind::kPlain, 64, 1000, 8},  {ServoKind::kChannel, 64, 1000, 24}, {ServoKind::kTactile, 64, 500, 32},
+      {ServoKind::kChannel, 8, 1000, 8}, {ServoKind::kTactile, 8, 200, 8},
   };
   for (const auto& c : cases) {
     ServoConfig config;

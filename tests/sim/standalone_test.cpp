@@ -1,5 +1,6 @@
 // vornix-servo-bench as a separate process, over a real pseudo-terminal.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/can.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,8 +8,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>

@@ -190,9 +190,9 @@ struct BlockDriver {
     EXPECT_TRUE(Control(2, {uint8_t(index), uint8_t(index >> 8), uint8_t(crc), uint8_t(crc >> 8)}).empty());
     std::vector<CanFrame> replies;
     for (int k = 0; k < 32; ++k) {
-      replies = bench.Send(
-          Frame(RegisterIdentifier(bench.servo->Id(), true, 0xF0, 0), kExtendedFormat, B(block + 64 * k, block + 64 * k + 64)),
-          true);
+      replies = bench.Send(Frame(RegisterIdentifier(bench.servo->Id(), true, 0xF0, 0), kExtendedFormat,
+                                 B(block + 64 * k, block + 64 * k + 64)),
+                           true);
       if (k < 31) {
         EXPECT_TRUE(replies.empty());
       }
@@ -228,12 +228,10 @@ TEST(BlockUpgrade, StartAnswers) {
     uint16_t blocks;
     std::vector<int> statuses;
   } cases[] = {
-      {0, 0, 2048, 1, {0}},
-      {2, 0, 2048, 1, {2, 2}},
-      {0, 2, 2048, 1, {4, 4, 0}},
-      {0, 0, 2048, 2, {1}},    // block count does not match the size
-      {0, 0, 1000, 0, {1}},    // not whole blocks
-      {0, 0, 4u << 20, 2048, {1}},  // larger than the servo takes
+      {0, 0, 2048, 1, {0}},        {2, 0, 2048, 1, {2, 2}},
+      {0, 2, 2048, 1, {4, 4, 0}},  {0, 0, 2048, 2, {1}},  // block count does not match the size
+      {0, 0, 1000, 0, {1}},                               // not whole blocks
+      {0, 0, 4u << 20, 2048, {1}},                        // larger than the servo takes
   };
   for (const auto& c : cases) {
     ServoConfig config;
