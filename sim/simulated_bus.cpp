@@ -4,6 +4,11 @@
 #include <chrono>
 
 namespace vornix::sim {
+namespace {
+
+ServoLink ServoLinkOf(const LinkConfig& link) { return {link.MaxFrameData(), link.kind == LinkKind::kCanFd}; }
+
+}  // namespace
 
 int64_t SimulatedBus::SteadyMicroseconds() {
   using namespace std::chrono;
@@ -12,7 +17,7 @@ int64_t SimulatedBus::SteadyMicroseconds() {
 
 SimulatedBus::SimulatedBus(const BenchConfig& config, Clock clock) : config_(config), clock_(std::move(clock)) {
   for (const ServoConfig& servo : config_.servos) {
-    servos_.push_back(std::make_unique<SimulatedServo>(servo, link_.MaxFrameData()));
+    servos_.push_back(std::make_unique<SimulatedServo>(servo, ServoLinkOf(link_)));
     faultDice_.emplace_back(servo.seed * 7919u + servo.id);
   }
 }
@@ -20,7 +25,7 @@ SimulatedBus::SimulatedBus(const BenchConfig& config, Clock clock) : config_(con
 void SimulatedBus::Open(const LinkConfig& link) {
   std::lock_guard lock(mutex_);
   link_ = link;
-  for (auto& servo : servos_) servo->SetLink(link.MaxFrameData());
+  for (auto& servo : servos_) servo->SetLink(ServoLinkOf(link));
   open_ = true;
 }
 
@@ -43,7 +48,7 @@ bool SimulatedBus::Send(const CanFrame& frame, bool fd) {
   if (config_.bitTiming) wireFreeUs_ = arrived;
   for (size_t i = 0; i < servos_.size(); ++i) {
     scratch_.clear();
-    servos_[i]->OnFrame(frame, fd, now, scratch_);
+    servos_[i]->OnFrame(frame, now, scratch_);
     for (TimedFrame reply : scratch_) {
       reply.atUs = std::max(reply.atUs, arrived) + config_.latencyUs;
       Transmit(i, reply);

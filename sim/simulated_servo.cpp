@@ -21,11 +21,9 @@ float MitValue(uint32_t code, uint32_t full, float low, float high) {
 
 }  // namespace
 
-void SimulatedServo::SetLink(int maxFrameData) { maxFrameData_ = maxFrameData; }
-
-SimulatedServo::SimulatedServo(const ServoConfig& config, int maxFrameData)
+SimulatedServo::SimulatedServo(const ServoConfig& config, ServoLink link)
     : config_(config),
-      maxFrameData_(maxFrameData),
+      link_(link),
       id_(config.id),
       registers_(config.registers),
       factoryRegisters_(config.registers),
@@ -39,14 +37,13 @@ const std::vector<uint8_t>* SimulatedServo::Register(uint8_t reg, uint8_t sub) c
   return it == registers_.end() ? nullptr : &it->second;
 }
 
-void SimulatedServo::OnFrame(const CanFrame& frame, bool fd, int64_t nowUs, std::vector<TimedFrame>& replies) {
-  (void)fd;
+void SimulatedServo::OnFrame(const CanFrame& frame, int64_t nowUs, std::vector<TimedFrame>& replies) {
   motion_.AdvanceTo(nowUs);
   if (nowUs < silentUntilUs_) return;  // still starting up after a restart
   nowUs_ = nowUs;
   replies_ = &replies;
   const int length = std::min<int>(frame.length, kMaxFrameData);
-  if (length > maxFrameData_) {
+  if (length > link_.maxFrameData) {
     // A frame this link cannot carry never reaches the servo.
   } else if (frame.format == kStandardFormat) {
     const uint32_t target = frame.Identifier() & 0x7FFu;
@@ -104,7 +101,7 @@ void SimulatedServo::OnCommand(const CanFrame& frame, bool broadcast) {
       if (n >= 2) simulationMode_ = d[1] != 0;
       break;
     case opcode::kUpgradeStart:
-      if (auto r = commandUpgrade_.OnStart(d, n, uint8_t(std::min(maxFrameData_, 64)))) Reply(*r);
+      if (auto r = commandUpgrade_.OnStart(d, n, uint8_t(link_.maxFrameData))) Reply(*r);
       break;
     case opcode::kUpgradeData:
       if (auto r = commandUpgrade_.OnData(d, n)) Reply(*r);
@@ -188,7 +185,9 @@ void SimulatedServo::OnSetId(const CanFrame& frame) {
     Reply({opcode::kSetId, d[1], c[0], c[1], c[2], c[3]});
   } else if (frame.length >= 6 && std::equal(config_.idCode.begin(), config_.idCode.end(), d + 2) && d[1] != 0 &&
              d[1] != 0xFF) {
+    // Answering from the new ID is how the tool learns where the servo went.
     id_ = d[1];
+    Reply({opcode::kSetId, id_});
   }
 }
 
@@ -239,7 +238,7 @@ void SimulatedServo::Reply(std::vector<uint8_t> data) {
   TimedFrame out;
   out.frame.id[0] = id_;
   out.frame.format = kStandardFormat;
-  out.frame.length = uint8_t(std::min<size_t>(data.size(), size_t(maxFrameData_)));
+  out.frame.length = uint8_t(std::min<size_t>(data.size(), size_t(link_.maxFrameData)));
   std::copy(data.begin(), data.begin() + out.frame.length, out.frame.data.begin());
   out.fd = out.frame.length > kClassicFrameData;
   out.atUs = nowUs_;
@@ -251,7 +250,7 @@ void SimulatedServo::ReplyRegister(uint32_t identifier, const std::vector<uint8_
   TimedFrame out;
   for (int i = 0; i < 4; ++i) out.frame.id[i] = uint8_t(identifier >> (8 * i));
   out.frame.format = kExtendedFormat;
-  out.frame.length = uint8_t(std::min<size_t>(data.size(), size_t(maxFrameData_)));
+  out.frame.length = uint8_t(std::min<size_t>(data.size(), size_t(link_.maxFrameData)));
   std::copy(data.begin(), data.begin() + out.frame.length, out.frame.data.begin());
   out.fd = out.frame.length > kClassicFrameData;
   out.atUs = nowUs_;
@@ -300,10 +299,10 @@ CanFrame SimulatedServo::StatusFrame(int64_t atUs) {
     frame.data[at] = uint8_t(value);
     frame.data[at + 1] = uint8_t(value >> 8);
   };
-  if (config_.kind == ServoKind::kChannel && maxFrameData_ >= 24) {
+  if (config_.kind == ServoKind::kChannel && link_.canFd) {
     frame.length = 24;
     for (int ch = 0; ch < 8; ++ch) put16(8 + 2 * ch, int(std::lround(1000.0 * std::sin(t * (ch + 1)))));
-  } else if (config_.kind == ServoKind::kTactile && maxFrameData_ >= 32) {
+  } else if (config_.kind == ServoKind::kTactile && link_.canFd) {
     frame.length = 32;
     for (int k = 0; k < 12; ++k) put16(8 + 2 * k, int(std::lround(2000.0 + 1500.0 * std::sin(t * 2.0 + k))));
   }

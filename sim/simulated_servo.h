@@ -24,6 +24,12 @@ struct TimedFrame {
   int64_t atUs = 0;
 };
 
+// What the servo's link carries.
+struct ServoLink {
+  int maxFrameData = kClassicFrameData;  // 8 on classic CAN, 64 on CAN FD and RS-485
+  bool canFd = false;                    // the long status forms need CAN FD
+};
+
 struct MitCommand {
   float position = 0, velocity = 0, kp = 0, kd = 0, torque = 0;
 };
@@ -32,15 +38,14 @@ class SimulatedServo {
  public:
   static constexpr int64_t kRestartSilenceUs = 300000;
 
-  // `maxFrameData` is what the link carries: 8 on classic CAN, 64 on CAN FD.
-  SimulatedServo(const ServoConfig& config, int maxFrameData);
+  SimulatedServo(const ServoConfig& config, ServoLink link);
   SimulatedServo(const SimulatedServo&) = delete;
   SimulatedServo& operator=(const SimulatedServo&) = delete;
 
-  void SetLink(int maxFrameData);
+  void SetLink(ServoLink link) { link_ = link; }
 
   // Acts on one frame seen on the bus at `nowUs`; its answers go to `replies`.
-  void OnFrame(const CanFrame& frame, bool fd, int64_t nowUs, std::vector<TimedFrame>& replies);
+  void OnFrame(const CanFrame& frame, int64_t nowUs, std::vector<TimedFrame>& replies);
   // Status frames of the stream that fall due up to `nowUs`, oldest first.
   void StreamUntil(int64_t nowUs, std::vector<TimedFrame>& out);
 
@@ -72,7 +77,7 @@ class SimulatedServo {
   CanFrame StatusFrame(int64_t atUs);
 
   ServoConfig config_;
-  int maxFrameData_;
+  ServoLink link_;
   uint8_t id_;
   Registers registers_;
   Registers factoryRegisters_;

@@ -151,3 +151,20 @@ TEST(ServoStream, LongUnreadStretchKeepsOnlyTheRecentBacklog) {
 
 }  // namespace
 }  // namespace vornix::sim::test
+
+namespace vornix::sim::test {
+namespace {
+
+TEST(ServoStream, SerialLinkCarriesOnlyTheShortForm) {
+  ServoConfig config;
+  config.kind = ServoKind::kTactile;
+  SimulatedServo servo(config, ServoLink{kMaxFrameData, false});
+  std::vector<TimedFrame> out;
+  servo.OnFrame(Command(1, {0xEE, 0x02, 0x00}), 0, out);
+  servo.StreamUntil(10000, out);
+  ASSERT_EQ(out.size(), 10u);
+  EXPECT_EQ(out[0].frame.length, 8);
+}
+
+}  // namespace
+}  // namespace vornix::sim::test

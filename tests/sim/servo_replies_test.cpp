@@ -58,13 +58,16 @@ TEST(ServoIdChange, RequestHandsOutTheCodeAndConfirmMovesTheServo) {
   ASSERT_EQ(code.size(), 1u);
   EXPECT_EQ(Bytes(code[0]), (B{0xE9, 0x07, 0x11, 0x22, 0x33, 0x44}));
 
-  bench.Send(Command(5, {0xE9, 0x07, 0x11, 0x22, 0x33, 0x45}));  // wrong code
+  EXPECT_TRUE(bench.Send(Command(5, {0xE9, 0x07, 0x11, 0x22, 0x33, 0x45})).empty()) << "wrong code";
   EXPECT_EQ(bench.servo->Id(), 5);
-  bench.Send(Command(5, {0xE9, 0xFF, 0x11, 0x22, 0x33, 0x44}));  // 255 is no servo ID
+  EXPECT_TRUE(bench.Send(Command(5, {0xE9, 0xFF, 0x11, 0x22, 0x33, 0x44})).empty()) << "255 is no servo ID";
   EXPECT_EQ(bench.servo->Id(), 5);
 
-  bench.Send(Command(5, {0xE9, 0x07, 0x11, 0x22, 0x33, 0x44}));
+  const auto moved = bench.Send(Command(5, {0xE9, 0x07, 0x11, 0x22, 0x33, 0x44}));
   EXPECT_EQ(bench.servo->Id(), 7);
+  ASSERT_EQ(moved.size(), 1u) << "the tool learns the new ID from this answer";
+  EXPECT_EQ(moved[0].Identifier(), 7u);
+  EXPECT_EQ(Bytes(moved[0]), (B{0xE9, 0x07}));
   EXPECT_TRUE(bench.Send(Command(5, {0xF0})).empty());
   const auto info = bench.Send(Command(7, {0xF0}));
   ASSERT_FALSE(info.empty());
@@ -252,7 +255,7 @@ TEST(ServoBadInput, AnyFrameIsIgnoredOrAnsweredWithinBounds) {
     // Favour the opcodes that carry state.
     static const uint8_t ops[] = {0xF0, 0xE9, 0x83, 0xEA, 0xEB, 0xA6, 0xEE, 0xA1, 0x4F, 0xF1, 0xF2, 0xF3, 0x43, 0xFF};
     if (dice() % 2) f.data[0] = ops[dice() % std::size(ops)];
-    for (const CanFrame& reply : bench.Send(f, f.length > 8)) ASSERT_LE(reply.length, 64);
+    for (const CanFrame& reply : bench.Send(f)) ASSERT_LE(reply.length, 64);
     bench.Wait(dice() % 2000);
   }
   EXPECT_LE(bench.servo->CommandUpgrade().Image().size(), 4096u);

@@ -27,12 +27,13 @@ inline uint32_t RegisterIdentifier(uint8_t servo, bool write, uint8_t reg, uint8
 }
 
 struct HandDrivenServo {
-  explicit HandDrivenServo(ServoConfig c = {}, int maxFrameData = 8) : config(std::move(c)) {
-    servo = std::make_unique<SimulatedServo>(config, maxFrameData);
+  // A link of 64 bytes is CAN FD here.
+  explicit HandDrivenServo(ServoConfig c = {}, int maxFrameData = kClassicFrameData) : config(std::move(c)) {
+    servo = std::make_unique<SimulatedServo>(config, ServoLink{maxFrameData, maxFrameData > kClassicFrameData});
   }
-  std::vector<CanFrame> Send(const CanFrame& frame, bool fd = false) {
+  std::vector<CanFrame> Send(const CanFrame& frame) {
     std::vector<TimedFrame> replies;
-    servo->OnFrame(frame, fd, now, replies);
+    servo->OnFrame(frame, now, replies);
     std::vector<CanFrame> out;
     for (const auto& r : replies) out.push_back(r.frame);
     return out;

@@ -169,7 +169,7 @@ struct BlockDriver {
   HandDrivenServo& bench;
 
   std::vector<CanFrame> Control(uint8_t sub, const B& data) {
-    return bench.Send(Frame(RegisterIdentifier(bench.servo->Id(), true, 0xF1, sub), kExtendedFormat, data), true);
+    return bench.Send(Frame(RegisterIdentifier(bench.servo->Id(), true, 0xF1, sub), kExtendedFormat, data));
   }
   // The status of the answer with reg 0xF2 and the sub asked; -1 when none came.
   static int Status(const std::vector<CanFrame>& replies, uint8_t sub) {
@@ -191,8 +191,7 @@ struct BlockDriver {
     std::vector<CanFrame> replies;
     for (int k = 0; k < 32; ++k) {
       replies = bench.Send(Frame(RegisterIdentifier(bench.servo->Id(), true, 0xF0, 0), kExtendedFormat,
-                                 B(block + 64 * k, block + 64 * k + 64)),
-                           true);
+                                 B(block + 64 * k, block + 64 * k + 64)));
       if (k < 31) {
         EXPECT_TRUE(replies.empty());
       }
