@@ -31,7 +31,6 @@ class BlockUpgradeReceiver {
   void Reset();
 
   const std::vector<uint8_t>& Image() const { return image_; }
-  uint32_t BlocksReceived() const { return blocksDone_; }
   bool Installed() const { return installed_; }
 
  private:

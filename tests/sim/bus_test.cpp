@@ -135,6 +135,27 @@ TEST(SimulatedBus, DelayedAndPartlyDroppedReplies) {
   EXPECT_LT(answered, 160u);
 }
 
+TEST(SimulatedBus, ServosKeepTheirStateAcrossCloseAndOpen) {
+  ManualBus bench;
+  bench.bus.Send(Command(2, {0xE9, 0x09}), false);
+  const auto code = bench.After(1000);
+  ASSERT_EQ(code.size(), 1u);
+  CanFrame confirm = Command(2, {0xE9, 0x09});
+  confirm.length = 6;
+  std::copy(code[0].data.begin() + 2, code[0].data.begin() + 6, confirm.data.begin() + 2);
+  bench.bus.Send(confirm, false);
+  const auto moved = bench.After(1000);
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0].id[0], 9);
+  bench.bus.Close();
+  bench.bus.Open(LinkConfig{});
+  std::vector<int> ids;
+  bench.bus.Inspect([&](const auto& servos) {
+    for (const auto& s : servos) ids.push_back(s->Id());
+  });
+  EXPECT_EQ(ids, (std::vector<int>{1, 9, 3}));
+}
+
 TEST(SimulatedBus, FullReceiveQueueLosesNewFrames) {
   BenchConfig config = DefaultBenchConfig();
   config.maxQueuedFrames = 10;
