@@ -2,10 +2,10 @@
 
 #include <QApplication>
 
+#include "app/channel_providers.h"
 #include "app/main_window.h"
 #include "dialogs/message_sink.h"
 #include "transport/frame_bus.h"
-#include "transport/socketcan_channel.h"
 
 namespace vornix {
 
@@ -15,7 +15,7 @@ int CVornixPCToolsApp::Run(int argc, char** argv) {
   FrameBus bus;
   QtMessageSink messages;
   // The channels Adapters.ini may name.
-  SocketCanProvider channels;
+  ChannelProviders channels;
   CVornixPCToolsDlg window({bus, messages, QApplication::applicationDirPath(), kTelemetryPort, &channels});
   window.exec();
   return 0;
