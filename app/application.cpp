@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/channel_providers.h"
 #include "app/main_window.h"
 #include "dialogs/message_sink.h"
 #include "transport/frame_bus.h"
@@ -13,7 +14,9 @@ int CVornixPCToolsApp::Run(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("VornixPCTools"));
   FrameBus bus;
   QtMessageSink messages;
-  CVornixPCToolsDlg window({bus, messages, QApplication::applicationDirPath()});
+  // The channels Adapters.ini may name.
+  ChannelProviders channels;
+  CVornixPCToolsDlg window({bus, messages, QApplication::applicationDirPath(), kTelemetryPort, &channels});
   window.exec();
   return 0;
 }

@@ -21,6 +21,8 @@
 #include "dialogs/message_sink.h"
 #include "dialogs/profile_file.h"
 #include "dialogs/settings_folder.h"
+#include "transport/can_channel.h"
+#include "transport/connection.h"
 #include "transport/frame_bus.h"
 #include "transport/rx_notify.h"
 
@@ -40,16 +42,19 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
       executableFolder_(std::move(context.executableFolder)),
       controls_(std::make_unique<ControlTable>(this, MainWindowGroups(), MainWindowControls())),
       timers_([this](int number) { OnTimer(number); }),
-      responses_(std::make_unique<ResponseState>(*this, bus_, context.telemetryPort)) {
+      responses_(std::make_unique<ResponseState>(*this, bus_, context.telemetryPort)),
+      channels_(context.channels) {
   qApp->installEventFilter(this);
   ConnectHandlers();
   ConnectResponseHandlers();
+  ConnectServoHandlers();
   OnInitDialog();
 }
 
 CVornixPCToolsDlg::~CVornixPCToolsDlg() {
   qApp->removeEventFilter(this);
   bus_.SetNotifyTarget(nullptr);
+  connection_.reset();
 }
 
 std::vector<Binding> CVornixPCToolsDlg::Bindings() {
@@ -90,9 +95,11 @@ std::vector<Binding> CVornixPCToolsDlg::Bindings() {
 }
 
 bool CVornixPCToolsDlg::UpdateData(bool saveAndValidate) {
-  return ExchangeData(*controls_, Bindings(),
-                      saveAndValidate ? ExchangeDirection::FromControls : ExchangeDirection::ToControls, messages_,
-                      this);
+  const bool ok =
+      ExchangeData(*controls_, Bindings(),
+                   saveAndValidate ? ExchangeDirection::FromControls : ExchangeDirection::ToControls, messages_, this);
+  if (saveAndValidate) SyncLinkOptions();
+  return ok;
 }
 
 void CVornixPCToolsDlg::OnInitDialog() {
@@ -108,6 +115,9 @@ void CVornixPCToolsDlg::OnInitDialog() {
   settingsPath_ = SettingsFilePath(executableFolder_, QStringLiteral("Setting2.ini"));
   for (int i = 0; i < kHexFilteredCount; ++i) new CHexEdit(controls_->As<QLineEdit>(kPersistedControls[i]));
   RestoreSettings();
+  LoadAdapterLibraries();
+  FillSerialPortList();
+  RegisterDeviceNotifications();
   responses_->telemetry.Open();
   bus_.SetNotifyTarget(this);
 }
@@ -146,6 +156,7 @@ void CVornixPCToolsDlg::SaveSettings() {
 }
 
 void CVornixPCToolsDlg::OnClose() {
+  if (bus_.Connected.load() == 1) OnRelease();
   SaveSettings();
   bus_.SetNotifyTarget(nullptr);
 }
@@ -187,6 +198,7 @@ void CVornixPCToolsDlg::ConnectHandlers() {
     connect(controls_->As<QAbstractButton>(id), &QAbstractButton::clicked, this, [this, id] { OnOptionToggled(id); });
   }
   for (int id : kStateLabels) SetLabelState(id, 0);
+  ConnectTransportHandlers();
 }
 
 void CVornixPCToolsDlg::OnAdapterSelected(int index) {
@@ -208,6 +220,7 @@ void CVornixPCToolsDlg::OnOptionToggled(int controlId) {
   *flag = *flag ? 0 : 1;
   controls_->SetChecked(controlId, *flag != 0);
   if (controlId == kCanFd || controlId == kKwCanFd) controls_->Enable(kBaud, *flag != 0);
+  SyncLinkOptions();
 }
 
 bool CVornixPCToolsDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -224,6 +237,7 @@ bool CVornixPCToolsDlg::eventFilter(QObject* watched, QEvent* event) {
 
 bool CVornixPCToolsDlg::event(QEvent* event) {
   if (event->type() == WM_RX_NOTIFY) {
+    bus_.RxNotifyHandled();
     OnRxNotify();
     return true;
   }

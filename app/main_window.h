@@ -12,12 +12,16 @@
 #include "app/main_members.h"
 #include "app/window_timers.h"
 #include "dialogs/data_exchange.h"
+#include "servo/commands.h"
 #include "telemetry/telemetry_publisher.h"
 #include "transport/frame.h"
 
 namespace vornix {
 
+class CanChannelProvider;
+class Connection;
 class ControlTable;
+class DeviceHotplugMonitor;
 class FrameBus;
 class MessageSink;
 struct DeviceInfoAssembly;
@@ -29,7 +33,12 @@ struct MainWindowContext {
   MessageSink& messages;
   QString executableFolder;  // where Setting2.ini is looked for first
   uint16_t telemetryPort = kTelemetryPort;
+  // Makes the CAN channels that Adapters.ini names; null: SocketCAN only.
+  CanChannelProvider* channels = nullptr;
 };
+
+enum class MotionDirection : uint8_t { Stopped = 0, Forward = 1, Reverse = 2 };
+enum class FactoryOperation { Restore, Save };
 
 class CVornixPCToolsDlg : public QDialog {
   Q_OBJECT
@@ -66,6 +75,24 @@ class CVornixPCToolsDlg : public QDialog {
   // An edited servo-ID box: takes the typed ID and shows its identity text.
   void OnServoIdEditChange();
 
+  // Servo operations: scan (1005), selection in 1011, ID change (1016),
+  // factory settings (1056, 1053), restart (1063), motion (1022, 1023, 1021)
+  // and angle printing (1019).
+  void ScanDevices();
+  void OnServoIdSelChange(int index);
+  void ChangeServoId();
+  void RunFactoryOperation(FactoryOperation operation);
+  void RestartServo();
+  void SendMotion(MotionDirection direction);
+  void ToggleAnglePrint();
+  MotionDirection Motion() const { return motionDirection_; }
+  // Connect (1002) and release (1006); the release also runs on close and hot-plug.
+  void OnConnect();
+  void OnRelease();
+  // A device arrival or removal, with its device path text.
+  void OnDeviceChange(unsigned eventType, const QString& devicePath);
+  Connection& Transport() { return *connection_; }
+
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,9 +109,19 @@ class CVornixPCToolsDlg : public QDialog {
   void ConnectHandlers();
   void AddAboutCommand();
   void ConnectResponseHandlers();
+  void ConnectServoHandlers();
+  // Shows the identity text of the selected servo and reads the fields back.
+  void ShowSelectedServoIdentity();
   void OnRxNotify();
   // One tick of a numbered window timer.
   void OnTimer(int number);
+  // Transport set-up of the opening sequence: adapter libraries, serial ports, hot-plug.
+  void ConnectTransportHandlers();
+  void LoadAdapterLibraries();
+  void FillSerialPortList();
+  void RegisterDeviceNotifications();
+  void SyncLinkOptions();
+  void ShowBackendInTitle(bool connected);
 
   FrameBus& bus_;
   MessageSink& messages_;
@@ -95,6 +132,13 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<ControlTable> controls_;
   WindowTimers timers_;
   std::unique_ptr<ResponseState> responses_;
+  FactoryCode factoryCode_{};  // from the last FactoryCodeReply; zeros until one is seen
+  MotionDirection motionDirection_ = MotionDirection::Stopped;
+  uint8_t oneKeyTestPhase_ = 0;
+  CanChannelProvider* channels_;
+  std::unique_ptr<CanChannelProvider> ownChannels_;
+  std::unique_ptr<Connection> connection_;
+  DeviceHotplugMonitor* hotplug_ = nullptr;
   bool closed_ = false;
 };
 

@@ -109,11 +109,7 @@ void CVornixPCToolsDlg::HandleDeviceInfoReply(const FrameRecord& frame, DeviceIn
 
 void CVornixPCToolsDlg::OnServoIdEditChange() {
   UpdateData(true);
-  const std::string_view text = responses_->identityTexts.Text(members_.selectedServoId);
-  members_.versionText = QString::fromLatin1(text.data(), qsizetype(text.size()));
-  UpdateData(false);
-  UpdateData(true);
-  // CheckExpectedId and CheckExpectedVersion of the production tests go here.
+  ShowSelectedServoIdentity();
 }
 
 }  // namespace vornix

@@ -27,6 +27,23 @@ QString RangeMessage(const Binding& b) {
       .arg(FormatReal(b.range->first), FormatReal(b.range->second));
 }
 
+// Parses and range-checks one number into its member, or shows why not.
+template <typename Number>
+bool ReadNumber(ControlTable& controls, const Binding& b, std::optional<Number> (*parse)(const QString&),
+                const QString& notANumber, MessageSink& messages, QWidget* owner) {
+  const std::optional<Number> v = parse(controls.Text(b.controlId));
+  if (!v) {
+    ShowAtControl(controls, b.controlId, messages, owner, notANumber);
+    return false;
+  }
+  if (b.range && (*v < b.range->first || *v > b.range->second)) {
+    ShowAtControl(controls, b.controlId, messages, owner, RangeMessage(b));
+    return false;
+  }
+  *std::get<Number*>(b.member) = *v;
+  return true;
+}
+
 }  // namespace
 
 std::optional<int> ParseDialogInteger(const QString& text) {
@@ -81,32 +98,13 @@ bool ExchangeData(ControlTable& controls, const std::vector<Binding>& bindings, 
       case Binding::Kind::Flag:
         *std::get<int*>(b.member) = controls.Checked(b.controlId) ? 1 : 0;
         break;
-      case Binding::Kind::Integer: {
-        const std::optional<int> v = ParseDialogInteger(controls.Text(b.controlId));
-        if (!v) {
-          ShowAtControl(controls, b.controlId, messages, owner, QStringLiteral("请输入一个整数。"));
+      case Binding::Kind::Integer:
+        if (!ReadNumber(controls, b, ParseDialogInteger, QStringLiteral("请输入一个整数。"), messages, owner))
           return false;
-        }
-        if (b.range && (*v < b.range->first || *v > b.range->second)) {
-          ShowAtControl(controls, b.controlId, messages, owner, RangeMessage(b));
-          return false;
-        }
-        *std::get<int*>(b.member) = *v;
         break;
-      }
-      case Binding::Kind::Real: {
-        const std::optional<double> v = ParseDialogReal(controls.Text(b.controlId));
-        if (!v) {
-          ShowAtControl(controls, b.controlId, messages, owner, QStringLiteral("请输入一个数。"));
-          return false;
-        }
-        if (b.range && (*v < b.range->first || *v > b.range->second)) {
-          ShowAtControl(controls, b.controlId, messages, owner, RangeMessage(b));
-          return false;
-        }
-        *std::get<double*>(b.member) = *v;
+      case Binding::Kind::Real:
+        if (!ReadNumber(controls, b, ParseDialogReal, QStringLiteral("请输入一个数。"), messages, owner)) return false;
         break;
-      }
     }
   }
   return true;

@@ -20,7 +20,7 @@ class IdentityTextTable {
   // Replaces the entry; bytes beyond the entry are cut, leaving room for the terminating zero.
   void Set(uint8_t servoId, std::span<const uint8_t> bytes) {
     Clear(servoId);
-    std::memcpy(entries_[servoId].data(), bytes.data(), std::min<size_t>(bytes.size(), kIdentityTextBytes - 1));
+    std::copy_n(bytes.begin(), std::min<size_t>(bytes.size(), kIdentityTextBytes - 1), entries_[servoId].begin());
   }
   // The text up to its first zero byte; IDs outside 0..255 have none.
   std::string_view Text(int servoId) const {

@@ -11,9 +11,9 @@
 namespace vornix {
 
 struct CanChannelConfig {
-  bool fd = false;                   // CAN FD frames allowed
+  bool fd = false;  // CAN FD frames allowed
   uint32_t nominalBitrate = 1000000;
-  uint32_t dataBitrate = 0;          // FD data phase; 0 when not FD
+  uint32_t dataBitrate = 0;  // FD data phase; 0 when not FD
 };
 
 class CanChannel {

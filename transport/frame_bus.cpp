@@ -54,7 +54,9 @@ std::shared_ptr<FrameAdapter> FrameBus::Adapter() const {
 void FrameBus::SetNotifyTarget(QObject* target) { notifyTarget_.store(target); }
 
 void FrameBus::PostRxNotify() {
-  if (QObject* target = notifyTarget_.load()) QCoreApplication::postEvent(target, new QEvent(WM_RX_NOTIFY));
+  QObject* target = notifyTarget_.load();
+  if (target == nullptr || notifyPending_.exchange(true)) return;
+  QCoreApplication::postEvent(target, new QEvent(WM_RX_NOTIFY));
 }
 
 }  // namespace vornix

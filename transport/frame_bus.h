@@ -36,6 +36,10 @@ class FrameBus {
   void SetAdapter(std::shared_ptr<FrameAdapter> adapter);
   std::shared_ptr<FrameAdapter> Adapter() const;
   void SetNotifyTarget(QObject* target);
+  // The notification target calls this as it handles WM_RX_NOTIFY: until then
+  // further appends post nothing more, so a flood of frames cannot grow the
+  // event queue without bound. The handler drains the ring and the log anyway.
+  void RxNotifyHandled() { notifyPending_.store(false); }
 
   ReceiveState& Receive() { return receive_; }
   LogBuffer& Log() { return log_; }
@@ -49,6 +53,7 @@ class FrameBus {
   mutable std::mutex adapterGuard_;  // held only to copy the pointer, never across a call
   std::shared_ptr<FrameAdapter> adapter_;
   std::atomic<QObject*> notifyTarget_{nullptr};
+  std::atomic<bool> notifyPending_{false};
 };
 
 }  // namespace vornix

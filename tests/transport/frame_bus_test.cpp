@@ -86,3 +86,34 @@ TEST_F(FrameBusTest, LengthAboveSixtyFourIsCut) {
 
 }  // namespace
 }  // namespace vornix
+
+namespace vornix {
+namespace {
+
+// A flood of frames used to post one event per frame, growing the event queue
+// without bound while the window was busy; pending notifications now coalesce.
+TEST(FrameBusFlood, NotificationsCoalesceUntilHandled) {
+  FrameBus bus;
+  struct Handler : QObject {
+    FrameBus* bus;
+    int count = 0;
+    bool event(QEvent* e) override {
+      if (e->type() != WM_RX_NOTIFY) return QObject::event(e);
+      bus->RxNotifyHandled();
+      ++count;
+      return true;
+    }
+  } target;
+  target.bus = &bus;
+  bus.SetNotifyTarget(&target);
+  for (int i = 0; i < 1000; ++i) bus.StoreReceived(CanFrame::Make(1, 0, {}));
+  QCoreApplication::sendPostedEvents(&target);
+  EXPECT_EQ(target.count, 1);
+  bus.StoreReceived(CanFrame::Make(1, 0, {}));
+  QCoreApplication::sendPostedEvents(&target);
+  EXPECT_EQ(target.count, 2);
+  EXPECT_EQ(bus.Receive().UnreadCount(), 9);
+}
+
+}  // namespace
+}  // namespace vornix

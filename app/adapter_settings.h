@@ -1,0 +1,20 @@
+#pragma once
+// Adapters.ini, beside Setting2.ini: what answers each adapter kind's library
+// calls. One section per kind, with either
+//   channel=socketcan:can0   a SocketCAN interface (the default for every CAN kind)
+//   channel=bench            the simulated servo bench
+//   library=/path/lib.so     a vendor's own Linux library ("CAN-II", "GCAN-II-C", "蓝马" only)
+
+#include <QString>
+
+#include "transport/adapter_libraries.h"
+
+namespace vornix {
+
+// Reads the routes; a missing file or key keeps the default.
+AdapterRoutes ReadAdapterRoutes(const QString& path);
+
+// Writes the documented file with the defaults when there is none yet.
+void WriteDefaultAdapterSettings(const QString& path);
+
+}  // namespace vornix

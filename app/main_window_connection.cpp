@@ -1,0 +1,126 @@
+// The main window's connect and release handlers and the transport steps of
+// its opening: the adapter libraries, the serial port list and hot-plug.
+#include <QAbstractButton>
+#include <QComboBox>
+
+#include "app/adapter_settings.h"
+#include "app/device_hotplug.h"
+#include "app/main_window.h"
+#include "app/main_window_ids.h"
+#include "app/serial_port_list.h"
+#include "dialogs/control_table.h"
+#include "dialogs/message_sink.h"
+#include "dialogs/settings_folder.h"
+#include "transport/adapter_kind.h"
+#include "transport/connection.h"
+#include "transport/socketcan_channel.h"
+
+namespace vornix {
+
+using namespace main_ids;
+
+namespace {
+constexpr int kConnectButton = 1002;
+constexpr int kReleaseButton = 1006;
+const QString kTitle = QStringLiteral("VornixPCTools_2026.03.25_qov");
+}  // namespace
+
+void CVornixPCToolsDlg::ConnectTransportHandlers() {
+  connect(controls_->As<QAbstractButton>(kConnectButton), &QAbstractButton::clicked, this,
+          &CVornixPCToolsDlg::OnConnect);
+  connect(controls_->As<QAbstractButton>(kReleaseButton), &QAbstractButton::clicked, this,
+          &CVornixPCToolsDlg::OnRelease);
+}
+
+void CVornixPCToolsDlg::LoadAdapterLibraries() {
+  if (channels_ == nullptr) {
+    ownChannels_ = std::make_unique<SocketCanProvider>();
+    channels_ = ownChannels_.get();
+  }
+  const QString settings = SettingsFilePath(executableFolder_, QStringLiteral("Adapters.ini"));
+  WriteDefaultAdapterSettings(settings);
+  AdapterLibraries libraries = OpenAdapterLibraries(ReadAdapterRoutes(settings), *channels_);
+  // Only a library the settings name can fail to load; the two loaded at opening say so.
+  if (libraries.missing.contains(adapter_kind::kLanMa))
+    messages_.ShowMessage(this, QStringLiteral("加载LM_USB.dll失败\r\n"));
+  if (libraries.missing.contains(adapter_kind::kCanII))
+    messages_.ShowMessage(this, QStringLiteral("加载ControlCAN.dl失败\r\n"));
+  connection_ = std::make_unique<Connection>(bus_, std::move(libraries));
+  SyncLinkOptions();
+}
+
+void CVornixPCToolsDlg::SyncLinkOptions() {
+  if (!connection_) return;
+  LinkOptions& options = connection_->Options();
+  options.canFd = members_.canFd != 0;
+  options.passThrough = members_.passThrough != 0;
+  options.hexDisplay = members_.hexDisplay != 0;
+}
+
+void CVornixPCToolsDlg::OnConnect() {
+  UpdateData(true);
+  const std::string kind = members_.adapterKind.toStdString();
+  ConnectRequest request;
+  request.baud = members_.baud;
+  request.serialPort = members_.serialPort.toStdString();
+  request.showMessage = [this](const std::string& text) { messages_.ShowMessage(this, QString::fromStdString(text)); };
+  const Connection::Outcome outcome = connection_->Connect(kind, request);
+  if (outcome.code == kConnectOk) {
+    for (int id : kConnectionDependent) controls_->Enable(id, true);
+    controls_->Enable(kAdapterKind, false);
+    if (outcome.threadFailed) messages_.ShowMessage(this, QStringLiteral("线程创建失败"));
+    controls_->SetText(kStatusLabel, QStringLiteral("接口已连接！"));
+    ShowBackendInTitle(true);
+  }
+  members_.infoText = QString::fromUtf8(ConnectResultText(outcome.code));
+  timers_.SetTimer(kLogTimer, kLogTimerPeriodMs);
+  UpdateData(false);
+}
+
+void CVornixPCToolsDlg::OnRelease() {
+  if (connection_->Release(members_.adapterKind.toStdString())) {
+    for (int id : kConnectionDependent) controls_->Enable(id, false);
+    for (int id : kNeverEnabled) controls_->Enable(id, false);
+    controls_->Enable(kAdapterKind, true);
+    controls_->SetText(kStatusLabel, QStringLiteral("接口未连接！"));
+    members_.infoText = QString::fromUtf8(kReleasedText);
+    ShowBackendInTitle(false);
+  } else {
+    members_.infoText = QString::fromUtf8(kReleaseFailedText);
+  }
+  for (int number : {kUpgradeMonitorTimer, kLockSequenceTimer, kCycleTimer, kLogTimer}) timers_.KillTimer(number);
+  UpdateData(false);
+}
+
+void CVornixPCToolsDlg::ShowBackendInTitle(bool connected) {
+  // The specified texts stay as they are; the title says what answers the
+  // connection, so a verdict from the simulated bench is never taken for real.
+  const auto& backends = connection_->Libraries().backends;
+  const auto it = backends.find(members_.adapterKind.toStdString());
+  if (!connected || it == backends.end()) return setWindowTitle(kTitle);
+  setWindowTitle(kTitle + QStringLiteral(" [") + QString::fromStdString(it->second) + QLatin1Char(']'));
+}
+
+void CVornixPCToolsDlg::FillSerialPortList() {
+  auto* box = controls_->As<QComboBox>(kSerialPort);
+  const QString typed = box->currentText();
+  box->addItems(SystemSerialPorts());
+  box->model()->sort(0);
+  box->setEditText(typed);  // the restored name stays what the box shows
+}
+
+void CVornixPCToolsDlg::RegisterDeviceNotifications() {
+  hotplug_ = new DeviceHotplugMonitor(this);
+  connect(hotplug_, &DeviceHotplugMonitor::DeviceChanged, this, &CVornixPCToolsDlg::OnDeviceChange);
+  hotplug_->Start();  // without udev no event ever comes; the window works without hot-plug
+}
+
+void CVornixPCToolsDlg::OnDeviceChange(unsigned eventType, const QString& devicePath) {
+  UpdateData(true);
+  if (eventType != kDeviceRemoveComplete) return;
+  const bool converter =
+      devicePath.contains(QStringLiteral("VID_0403")) && devicePath.contains(QStringLiteral("PID_6014"));
+  if (converter && bus_.Connected.load() == 1 && members_.adapterKind == QStringLiteral("485")) OnRelease();
+}
+
+}  // namespace vornix

@@ -1,0 +1,122 @@
+#include "sim/simulated_bus.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace vornix::sim {
+namespace {
+
+ServoLink ServoLinkOf(const LinkConfig& link) { return {link.MaxFrameData(), link.kind == LinkKind::kCanFd}; }
+
+}  // namespace
+
+int64_t SimulatedBus::SteadyMicroseconds() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+SimulatedBus::SimulatedBus(const BenchConfig& config, Clock clock) : config_(config), clock_(std::move(clock)) {
+  for (const ServoConfig& servo : config_.servos) {
+    servos_.push_back(std::make_unique<SimulatedServo>(servo, ServoLinkOf(link_)));
+    faultDice_.emplace_back(servo.seed * 7919u + servo.id);
+  }
+}
+
+void SimulatedBus::Open(const LinkConfig& link) {
+  std::lock_guard lock(mutex_);
+  link_ = link;
+  for (auto& servo : servos_) servo->SetLink(ServoLinkOf(link));
+  open_ = true;
+}
+
+void SimulatedBus::Close() {
+  std::lock_guard lock(mutex_);
+  open_ = false;
+  toTool_ = {};
+}
+
+bool SimulatedBus::Send(const CanFrame& frame, bool fd) {
+  std::lock_guard lock(mutex_);
+  if (!open_ || frame.length > kMaxFrameData) return false;
+  if (link_.kind == LinkKind::kClassicCan && (fd || frame.length > kClassicFrameData)) return false;
+  if (link_.kind == LinkKind::kCanFd && !fd && frame.length > kClassicFrameData) return false;
+  const int64_t now = clock_();
+  AdvanceTo(now);
+  // The request has the wire once the frames before it are through.
+  const int64_t start = std::max(now, wireFreeUs_);
+  const int64_t arrived = start + (config_.bitTiming ? FrameDurationUs(frame, fd, link_) : 0);
+  if (config_.bitTiming) wireFreeUs_ = arrived;
+  for (size_t i = 0; i < servos_.size(); ++i) {
+    scratch_.clear();
+    servos_[i]->OnFrame(frame, now, scratch_);
+    for (TimedFrame reply : scratch_) {
+      reply.atUs = std::max(reply.atUs, arrived) + config_.latencyUs;
+      Transmit(i, reply);
+    }
+  }
+  return true;
+}
+
+bool SimulatedBus::Receive(CanFrame& frame, bool& fd) {
+  std::lock_guard lock(mutex_);
+  if (!open_) return false;
+  const int64_t now = clock_();
+  AdvanceTo(now);
+  if (toTool_.empty() || toTool_.top().atUs > now) return false;
+  frame = toTool_.top().frame;
+  fd = toTool_.top().fd;
+  toTool_.pop();
+  return true;
+}
+
+void SimulatedBus::AdvanceTo(int64_t nowUs) {
+  for (size_t i = 0; i < servos_.size(); ++i) {
+    scratch_.clear();
+    servos_[i]->StreamUntil(nowUs, scratch_);
+    for (const TimedFrame& status : scratch_) Transmit(i, status);
+  }
+}
+
+// The servo's transmit path, where its reply faults act.
+void SimulatedBus::Transmit(size_t servo, const TimedFrame& frame) {
+  const ServoFaults& faults = servos_[servo]->Config().faults;
+  std::uniform_real_distribution<double> share(0.0, 1.0);
+  auto& dice = faultDice_[servo];
+  if (faults.dropShare > 0 && share(dice) < faults.dropShare) return;
+  TimedFrame out = frame;
+  const bool late = faults.delayShare > 0 && share(dice) < faults.delayShare;
+  if (late) out.atUs += faults.delayUs;
+  Schedule(out, !late);
+  if (faults.duplicateShare > 0 && share(dice) < faults.duplicateShare) Schedule(out, !late);
+}
+
+// A late frame does not hold the wire for the frames sent in the meantime.
+void SimulatedBus::Schedule(const TimedFrame& frame, bool inTurn) {
+  if (toTool_.size() >= config_.maxQueuedFrames) {
+    ++lost_;
+    return;
+  }
+  int64_t at = frame.atUs;
+  if (config_.bitTiming) {
+    const int64_t duration = FrameDurationUs(frame.frame, frame.fd, link_);
+    if (inTurn) {
+      at = std::max(at, wireFreeUs_) + duration;
+      wireFreeUs_ = at;
+    } else {
+      at += duration;
+    }
+  }
+  toTool_.push(Delivery{at, order_++, frame.frame, frame.fd});
+}
+
+void SimulatedBus::Inspect(const std::function<void(const std::vector<std::unique_ptr<SimulatedServo>>&)>& look) const {
+  std::lock_guard lock(mutex_);
+  look(servos_);
+}
+
+uint64_t SimulatedBus::FramesLost() const {
+  std::lock_guard lock(mutex_);
+  return lost_;
+}
+
+}  // namespace vornix::sim

@@ -1,0 +1,69 @@
+#pragma once
+// Several simulated servos on one bus. The tool's frames reach every servo;
+// their answers and status streams come back in time order after the reply
+// latency and, with the bit-time model, after their time on the wire.
+// The bus has no thread of its own: each Send and Receive first brings the
+// servos up to the present moment, so streams keep their rate as long as
+// somebody polls. Send and Receive may be called from different threads.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <queue>
+#include <random>
+#include <vector>
+
+#include "sim/bench_config.h"
+#include "sim/bus_timing.h"
+#include "sim/simulated_servo.h"
+
+namespace vornix::sim {
+
+class SimulatedBus {
+ public:
+  using Clock = std::function<int64_t()>;  // microseconds, never going back
+
+  static int64_t SteadyMicroseconds();
+
+  explicit SimulatedBus(const BenchConfig& config, Clock clock = SteadyMicroseconds);
+
+  void Open(const LinkConfig& link);
+  void Close();
+  // False when the bus is closed or the link cannot carry the frame (a CAN FD
+  // frame on a classic link, more than 8 bytes in a classic frame).
+  bool Send(const CanFrame& frame, bool fd);
+  bool Receive(CanFrame& frame, bool& fd);
+
+  // Lets a caller look at the servos while nothing else touches them.
+  void Inspect(const std::function<void(const std::vector<std::unique_ptr<SimulatedServo>>&)>& look) const;
+  uint64_t FramesLost() const;  // dropped because the receive queue was full
+
+ private:
+  struct Delivery {
+    int64_t atUs;
+    uint64_t order;
+    CanFrame frame;
+    bool fd;
+    bool operator>(const Delivery& other) const { return atUs != other.atUs ? atUs > other.atUs : order > other.order; }
+  };
+
+  void AdvanceTo(int64_t nowUs);
+  void Transmit(size_t servo, const TimedFrame& frame);
+  void Schedule(const TimedFrame& frame, bool inTurn);
+
+  const BenchConfig config_;
+  const Clock clock_;
+  mutable std::mutex mutex_;
+  bool open_ = false;
+  LinkConfig link_;
+  std::vector<std::unique_ptr<SimulatedServo>> servos_;
+  std::vector<std::mt19937> faultDice_;  // one per servo
+  std::priority_queue<Delivery, std::vector<Delivery>, std::greater<>> toTool_;
+  uint64_t order_ = 0;
+  int64_t wireFreeUs_ = 0;
+  uint64_t lost_ = 0;
+  std::vector<TimedFrame> scratch_;
+};
+
+}  // namespace vornix::sim

@@ -1,0 +1,170 @@
+// The servo's motion as its status stream shows it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/sim/servo_test_support.h"
+
+namespace vornix::sim::test {
+namespace {
+
+struct Observed {
+  std::vector<int> positions;
+  std::vector<int> framesPerTurn;  // frames between consecutive wraps
+};
+
+Observed Observe(HandDrivenServo& bench, int64_t us) {
+  Observed run;
+  int sinceWrap = -1;
+  for (const CanFrame& f : bench.StreamFor(us)) {
+    const int p = Unpack(f).p;
+    if (!run.positions.empty() && std::abs(p - run.positions.back()) > 2048) {
+      if (sinceWrap >= 0) run.framesPerTurn.push_back(sinceWrap);
+      sinceWrap = 0;
+    } else if (sinceWrap >= 0) {
+      ++sinceWrap;
+    }
+    run.positions.push_back(p);
+  }
+  return run;
+}
+
+int Steps(const Observed& run, bool up) {
+  int n = 0;
+  for (size_t k = 1; k < run.positions.size(); ++k) {
+    const int d = run.positions[k] - run.positions[k - 1];
+    if (std::abs(d) < 2048 && (up ? d > 0 : d < 0)) ++n;
+  }
+  return n;
+}
+
+HandDrivenServo Streaming(ServoConfig c = {}, int maxFrameData = 8) {
+  c.id = 1;
+  HandDrivenServo bench(std::move(c), maxFrameData);
+  bench.Send(Command(1, {0xEE, 0x02, 0x00}));
+  return bench;
+}
+
+TEST(ServoMotion, ForwardCountsUpAndWrapsInFourToFiveHundredFrames) {
+  auto bench = Streaming();
+  bench.Send(Command(1, {0xA6, 0xF4, 0x01}));
+  const Observed run = Observe(bench, 3000000);
+  EXPECT_EQ(run.positions.size(), 3000u) << "1 kHz by default";
+  ASSERT_GE(run.framesPerTurn.size(), 4u);
+  for (int n : run.framesPerTurn) {
+    EXPECT_GE(n, 400);
+    EXPECT_LE(n, 500);
+  }
+  EXPECT_GT(Steps(run, true), 2900);
+  EXPECT_EQ(Unpack(bench.StreamFor(1000).back()).v, 500);
+}
+
+TEST(ServoMotion, DirectionFollowsTheCommandUnlessReversed) {
+  struct Case {
+    std::initializer_list<uint8_t> speed;
+    bool reversed;
+    bool countsUp;
+  } cases[] = {
+      {{0xA6, 0xF4, 0x01}, false, true},
+      {{0xA6, 0x0C, 0xFE}, false, false},
+      {{0xA6, 0xF4, 0x01}, true, false},
+      {{0xA6, 0x0C, 0xFE}, true, true},
+  };
+  for (const auto& c : cases) {
+    ServoConfig config;
+    config.faults.reversed = c.reversed;
+    auto bench = Streaming(config);
+    bench.Send(Command(1, c.speed));
+    const Observed run = Observe(bench, 1000000);
+    EXPECT_GT(Steps(run, c.countsUp), 950) << "reversed " << c.reversed;
+  }
+}
+
+TEST(ServoMotion, StopCoastsBrieflyThenStands) {
+  auto bench = Streaming();
+  bench.Send(Command(1, {0xA6, 0xF4, 0x01}));
+  bench.Wait(500000);
+  const int before = Unpack(bench.StreamFor(1000).back()).p;
+  bench.Send(Command(1, {0xA6, 0x00}));
+  bench.Send(Command(1, {0xA6, 0x00, 0x00}));
+  const Observed coast = Observe(bench, 200000);
+  const int travelled = (coast.positions.back() - before + 4096) % 4096;
+  EXPECT_GT(travelled, 50);
+  EXPECT_LT(travelled, 400);
+  const Observed still = Observe(bench, 100000);
+  EXPECT_EQ(*std::min_element(still.positions.begin(), still.positions.end()),
+            *std::max_element(still.positions.begin(), still.positions.end()));
+}
+
+TEST(ServoMotion, DistortedSensorAdvancesUnevenly) {
+  auto spread = [](uint32_t distortion) {
+    ServoConfig config;
+    config.faults.sensorDistortion = distortion;
+    auto bench = Streaming(config);
+    bench.Send(Command(1, {0xA6, 0xF4, 0x01}));
+    bench.Wait(100000);
+    const Observed run = Observe(bench, 460000);
+    int low = 4096, high = -4096;
+    for (size_t k = 1; k < run.positions.size(); ++k) {
+      const int d = run.positions[k] - run.positions[k - 1];
+      if (std::abs(d) > 2048) continue;
+      low = std::min(low, d);
+      high = std::max(high, d);
+    }
+    return high - low;
+  };
+  EXPECT_LE(spread(0), 1);
+  EXPECT_GE(spread(200), 4);
+}
+
+TEST(ServoStream, RateAndFormFollowTheConfigurationAndTheLink) {
+  struct Case {
+    ServoKind kind;
+    int maxFrameData;
+    uint32_t rate;
+    int length;
+  } cases[] = {
+      {ServoKind::kPlain, 64, 1000, 8},  {ServoKind::kChannel, 64, 1000, 24}, {ServoKind::kTactile, 64, 500, 32},
+      {ServoKind::kChannel, 8, 1000, 8}, {ServoKind::kTactile, 8, 200, 8},
+  };
+  for (const auto& c : cases) {
+    ServoConfig config;
+    config.kind = c.kind;
+    config.streamRateHz = c.rate;
+    auto bench = Streaming(config, c.maxFrameData);
+    const auto frames = bench.StreamFor(1000000);
+    EXPECT_EQ(frames.size(), c.rate);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames[0].length, c.length);
+    EXPECT_EQ(frames[0].data[0], 0xEE);
+  }
+}
+
+TEST(ServoStream, LongUnreadStretchKeepsOnlyTheRecentBacklog) {
+  auto bench = Streaming();
+  bench.now += 60000000;
+  std::vector<TimedFrame> frames;
+  bench.servo->StreamUntil(bench.now, frames);
+  EXPECT_LE(frames.size(), 101u);
+  EXPECT_GE(frames.size(), 99u);
+}
+
+}  // namespace
+}  // namespace vornix::sim::test
+
+namespace vornix::sim::test {
+namespace {
+
+TEST(ServoStream, SerialLinkCarriesOnlyTheShortForm) {
+  ServoConfig config;
+  config.kind = ServoKind::kTactile;
+  SimulatedServo servo(config, ServoLink{kMaxFrameData, false});
+  std::vector<TimedFrame> out;
+  servo.OnFrame(Command(1, {0xEE, 0x02, 0x00}), 0, out);
+  servo.StreamUntil(10000, out);
+  ASSERT_EQ(out.size(), 10u);
+  EXPECT_EQ(out[0].frame.length, 8);
+}
+
+}  // namespace
+}  // namespace vornix::sim::test

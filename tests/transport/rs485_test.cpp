@@ -1,0 +1,229 @@
+// The "485" link: the SerialFrame decoder, then the link for real over a
+// pseudo-terminal pair, through the connection and its receive thread.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "transport/connection.h"
+#include "transport/receive_thread.h"
+#include "transport/serial_frame.h"
+
+namespace vornix {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(SerialFrame, BuildsTheWorkedExample) {
+  std::array<uint8_t, kSerialFrameSendBuffer> out;
+  const size_t n = BuildSerialFrame(CanFrame::Make(0x0123, 0, {1, 2}), out);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + n), (Bytes{0xA5, 0x23, 0x01, 0x02, 0x01, 0x02, 0xCE}));
+}
+
+struct Decoded {
+  SerialFrameQueue queue;
+  SerialFrameDecoder decoder{queue};
+  std::vector<Bytes> Frames() {
+    std::vector<Bytes> frames;
+    SerialFrameQueue::Entry e;
+    while (queue.Take(e)) frames.emplace_back(e.begin(), e.begin() + 4 + e[3]);
+    return frames;
+  }
+};
+
+TEST(SerialFrame, DecoderTakesGoodFramesAndDropsTheRest) {
+  struct Case {
+    const char* what;
+    Bytes stream;
+    std::vector<Bytes> frames;
+  } cases[] = {
+      {"two in one read",
+       {0xA5, 0x23, 0x01, 0x02, 0x01, 0x02, 0xCE, 0xA5, 0x05, 0x00, 0x00, 0xAA},
+       {{0xA5, 0x23, 0x01, 0x02, 0x01, 0x02}, {0xA5, 0x05, 0x00, 0x00}}},
+      {"bytes before the start byte", {0x00, 0x13, 0xFF, 0xA5, 0x05, 0x00, 0x00, 0xAA}, {{0xA5, 0x05, 0x00, 0x00}}},
+      {"wrong checksum", {0xA5, 0x05, 0x00, 0x00, 0xAB, 0xA5, 0x05, 0x00, 0x00, 0xAA}, {{0xA5, 0x05, 0x00, 0x00}}},
+      // A length of 64 drops the four header bytes; the decoder starts over with the next byte.
+      {"length 64", {0xA5, 0x01, 0x00, 0x40, 0xA5, 0x05, 0x00, 0x00, 0xAA}, {{0xA5, 0x05, 0x00, 0x00}}},
+      {"length 255", {0xA5, 0x01, 0x00, 0xFF, 0xA5, 0x05, 0x00, 0x00, 0xAA}, {{0xA5, 0x05, 0x00, 0x00}}},
+  };
+  for (const Case& c : cases) {
+    Decoded d;
+    d.decoder.Feed(c.stream.data(), c.stream.size());
+    EXPECT_EQ(d.Frames(), c.frames) << c.what;
+  }
+}
+
+TEST(SerialFrame, FramesSplitAcrossReadsAndAFullQueueDropsTheNewest) {
+  Decoded d;
+  const Bytes frame = {0xA5, 0x23, 0x01, 0x02, 0x01, 0x02, 0xCE};
+  for (uint8_t b : frame) d.decoder.Feed(&b, 1);
+  EXPECT_EQ(d.queue.Count(), 1);
+  for (int i = 1; i < 70; ++i) d.decoder.Feed(frame.data(), frame.size());
+  EXPECT_EQ(d.queue.Count(), 63);
+  SerialFrameQueue::Entry e;
+  d.queue.Take(e);
+  const Bytes marked = {0xA5, 0x99, 0x00, 0x00, 0x3E};
+  d.decoder.Feed(marked.data(), marked.size());
+  EXPECT_EQ(d.queue.Count(), 63);
+  std::vector<Bytes> frames = d.Frames();
+  EXPECT_EQ(frames.back(), (Bytes{0xA5, 0x99, 0x00, 0x00}));
+}
+
+TEST(RawBytes, HexOrOneCharacterPerByte) {
+  const uint8_t bytes[] = {0x41, 0x42, 0xE9};
+  EXPECT_EQ(RawBytesText(bytes, 2, true), "41 42 ");
+  EXPECT_EQ(RawBytesText(bytes, 2, false), "AB");
+  EXPECT_EQ(RawBytesText(bytes, 3, false), "AB\xC3\xA9");  // byte E9 is the character U+00E9
+}
+
+// A pseudo-terminal pair: the link opens the secondary side as its port.
+struct PtyPair {
+  int primary = -1;
+  std::string secondary;
+  PtyPair() {
+    primary = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (primary >= 0 && grantpt(primary) == 0 && unlockpt(primary) == 0) secondary = ptsname(primary);
+  }
+  ~PtyPair() {
+    if (primary >= 0) close(primary);
+  }
+  void Write(const Bytes& bytes) const { ASSERT_EQ(write(primary, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  Bytes Read(size_t want) const {
+    Bytes got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (got.size() < want && std::chrono::steady_clock::now() < end) {
+      pollfd p{primary, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      uint8_t buf[256];
+      const ssize_t n = read(primary, buf, sizeof buf);
+      if (n > 0) got.insert(got.end(), buf, buf + n);
+    }
+    return got;
+  }
+};
+
+struct Rs485Test : testing::Test {
+  PtyPair pty;
+  FrameBus bus;
+  Connection connection{bus, AdapterLibraries{}};
+  std::vector<std::string> boxes;
+
+  uint8_t Connect(const std::string& port, int baud = 115200) {
+    ConnectRequest request;
+    request.baud = baud;
+    request.serialPort = port;
+    request.showMessage = [this](const std::string& t) { boxes.push_back(t); };
+    return connection.Connect("485", request).code;
+  }
+  // Waits for the log to hold `want` bytes of text, or `lines` lines.
+  std::string LogText(size_t want, int lines = 0) {
+    std::string text;
+    auto enough = [&] {
+      if (lines == 0) return text.size() >= want;
+      int n = 0;
+      for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++n;
+      return n >= lines;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!enough() && std::chrono::steady_clock::now() < end) {
+      text += bus.Log().TakeAll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return text;
+  }
+  static std::string WithoutTimeStamps(const std::string& log) {
+    std::string out;
+    size_t at = 0;
+    while (at < log.size()) {
+      const size_t blank = log.find(' ', at), end = log.find("\r\n", at);
+      if (end == std::string::npos) break;
+      out += log.substr(blank + 1, end + 2 - blank - 1);
+      at = end + 2;
+    }
+    return out;
+  }
+  void SetUp() override { ASSERT_FALSE(pty.secondary.empty()) << "no pseudo-terminal"; }
+  void TearDown() override { connection.Release("485"); }
+};
+
+TEST_F(Rs485Test, MissingPortAndRefusedLineSettings) {
+  EXPECT_EQ(Connect("vornix-no-such-port"), kConnectRefused);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"vornix-no-such-port"}));
+  EXPECT_EQ(Connect(pty.secondary, 0), kConnectRefused);
+  EXPECT_EQ(boxes.back(), "配置出错,请重试!");
+  EXPECT_EQ(bus.Connected.load(), 0u);
+  // The port was closed again: it opens now.
+  EXPECT_EQ(Connect(pty.secondary, 115200), kConnectOk);
+  EXPECT_EQ(bus.Connected.load(), 1u);
+}
+
+TEST_F(Rs485Test, FramedAndPassThroughSending) {
+  ASSERT_EQ(Connect(pty.secondary), kConnectOk);
+  const CanFrame frame = CanFrame::Make(0x0123, 0, {1, 2});
+  bus.SendFrame(frame);
+  EXPECT_EQ(pty.Read(7), (Bytes{0xA5, 0x23, 0x01, 0x02, 0x01, 0x02, 0xCE}));
+  connection.Options().passThrough = true;
+  bus.SendFrame(frame);
+  EXPECT_EQ(pty.Read(2), (Bytes{0x01, 0x02}));
+  EXPECT_EQ(WithoutTimeStamps(bus.Log().TakeAll()), "<S> 01 23:01 02 \r\n<S> 01 23:01 02 \r\n");
+}
+
+TEST_F(Rs485Test, ReceivesFramesWholeSplitAndAfterGarbage) {
+  ASSERT_EQ(Connect(pty.secondary), kConnectOk);
+  pty.Write({0x11, 0x22, 0xA5, 0x23, 0x01, 0x02, 0x01, 0x02, 0xCE, 0xA5, 0x05, 0x00, 0x00, 0xAA, 0xA5, 0x06});
+  pty.Write({0x00, 0x01, 0x09, 0xB5});
+  const std::string want = "<R> 01 23:01 02 \r\n<R> 00 05:\r\n<R> 00 06:09 \r\n";
+  std::string log = LogText(0, 3);
+  EXPECT_EQ(WithoutTimeStamps(log), want);
+  EXPECT_EQ(bus.Receive().UnreadCount(), 3);
+}
+
+TEST_F(Rs485Test, RawModeLogsHexOrCharactersWithoutLineBreaks) {
+  ASSERT_EQ(Connect(pty.secondary), kConnectOk);
+  connection.Options().passThrough = true;
+  connection.Options().hexDisplay = true;
+  pty.Write({0x41, 0x42});
+  EXPECT_EQ(LogText(6), "41 42 ");
+  connection.Options().hexDisplay = false;
+  pty.Write({0x41, 0x42});
+  EXPECT_EQ(LogText(2), "AB");
+  EXPECT_EQ(bus.Receive().UnreadCount(), 0);
+}
+
+TEST_F(Rs485Test, ReleaseEndsTheLoopAndLaterBytesAreNotLogged) {
+  ASSERT_EQ(Connect(pty.secondary), kConnectOk);
+  EXPECT_TRUE(connection.Release("485"));
+  EXPECT_EQ(bus.Connected.load(), 0u);
+  pty.Write({0xA5, 0x05, 0x00, 0x00, 0xAA});
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(bus.Log().TakeAll(), "");
+  bus.SendFrame(CanFrame::Make(1, 0, {1}));
+  EXPECT_EQ(bus.Log().TakeAll(), "");  // not connected: nothing sent, nothing logged
+}
+
+TEST_F(Rs485Test, ASecondConnectWhileConnectedIsRefusedAndTheLinkKeepsWorking) {
+  ASSERT_EQ(Connect(pty.secondary), kConnectOk);
+  EXPECT_EQ(Connect(pty.secondary), kConnectRefused);
+  EXPECT_EQ(boxes, (std::vector<std::string>{pty.secondary}));
+  EXPECT_EQ(bus.Connected.load(), 1u);
+  pty.Write({0xA5, 0x05, 0x00, 0x00, 0xAA});
+  EXPECT_EQ(WithoutTimeStamps(LogText(0, 1)), "<R> 00 05:\r\n");
+}
+
+TEST_F(Rs485Test, AVanishedPortReadsNothingUntilRelease) {
+  ASSERT_EQ(Connect(pty.secondary), kConnectOk);
+  close(pty.primary);  // the converter is gone: every read of the port fails
+  pty.primary = -1;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(bus.Connected.load(), 1u);
+  EXPECT_EQ(bus.Log().TakeAll(), "");
+  EXPECT_TRUE(connection.Release("485"));
+}
+
+}  // namespace
+}  // namespace vornix

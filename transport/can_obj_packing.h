@@ -1,0 +1,17 @@
+#pragma once
+// The 24-byte frame record of the ControlCAN and ECanVci libraries, to and from a frame.
+
+#include "transport/control_can.h"
+#include "transport/frame.h"
+
+namespace vornix {
+
+// Send type 1, remote flag 0, extended flag = format; the record holds 8 data
+// bytes, so a longer frame goes out cut to 8. Time stamp and time flag are 0.
+controlcan::VCI_CAN_OBJ PackCanObj(const CanFrame& frame);
+
+// Identifier (4 bytes), length and data; the format is not reported, so the
+// buffer keeps its own. A length above 8 is cut to the 8 bytes the record holds.
+void UnpackCanObj(const controlcan::VCI_CAN_OBJ& record, CanFrame& buffer);
+
+}  // namespace vornix

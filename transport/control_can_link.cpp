@@ -1,0 +1,41 @@
+#include "transport/control_can_link.h"
+
+#include "transport/can_obj_packing.h"
+
+namespace vornix {
+
+using namespace controlcan;
+
+uint8_t ControlCanLink::Connect(const ConnectRequest&) {
+  const uint8_t opened = uint8_t(library_.VCI_OpenDevice(kDeviceType, kDeviceIndex, 0));
+  if (opened != 1) return opened == 0 ? kConnectRefused : kConnectFailed;
+  VCI_INIT_CONFIG config = InitRecord(2);
+  if (library_.VCI_InitCAN(kDeviceType, kDeviceIndex, kChannel, &config) != 1) {
+    // The channel was never started: not a connection.
+    library_.VCI_CloseDevice(kDeviceType, kDeviceIndex);
+    return kConnectUnusable;
+  }
+  library_.VCI_ResetCAN(kDeviceType, kDeviceIndex, kChannel);
+  library_.VCI_ClearBuffer(kDeviceType, kDeviceIndex, kChannel);
+  library_.VCI_StartCAN(kDeviceType, kDeviceIndex, kChannel);
+  return kConnectOk;
+}
+
+bool ControlCanLink::Close(bool) {
+  auto noSenders = LockOutSenders();
+  return uint8_t(library_.VCI_CloseDevice(kDeviceType, kDeviceIndex)) == 1;
+}
+
+int ControlCanLink::Transmit(const CanFrame& frame) {
+  VCI_CAN_OBJ record = PackCanObj(frame);
+  return library_.VCI_Transmit(kDeviceType, kDeviceIndex, kChannel, &record, 1) == kError ? kError : 0;
+}
+
+int ControlCanLink::Receive(CanFrame& buffer) {
+  VCI_CAN_OBJ record{};
+  if (library_.VCI_Receive(kDeviceType, kDeviceIndex, kChannel, &record, 1, 0) != 1) return 0;
+  UnpackCanObj(record, buffer);
+  return 1;
+}
+
+}  // namespace vornix

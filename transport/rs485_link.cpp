@@ -1,0 +1,46 @@
+#include "transport/rs485_link.h"
+
+namespace vornix {
+
+uint8_t Rs485Link::Connect(const ConnectRequest& request) {
+  // A standing connection holds the port; opening it again is refused like any shared open.
+  if (request.alreadyConnected && port_.IsOpen()) {
+    request.showMessage(request.serialPort);
+    return kConnectRefused;
+  }
+  if (!port_.Open(request.serialPort)) {
+    request.showMessage(request.serialPort);
+    return kConnectRefused;
+  }
+  if (request.baud <= 0 || !port_.Configure(uint32_t(request.baud))) {
+    port_.Close();
+    request.showMessage("配置出错,请重试!");
+    return kConnectRefused;
+  }
+  port_.Purge();
+  return kConnectOk;
+}
+
+bool Rs485Link::Close(bool wasConnected) {
+  auto noSenders = LockOutSenders();
+  if (wasConnected) port_.Close();
+  return true;
+}
+
+int Rs485Link::Transmit(const CanFrame& frame) {
+  if (Options().passThrough) return port_.Write(frame.data.data(), frame.length) == frame.length ? 0 : 1;
+  std::array<uint8_t, kSerialFrameSendBuffer> bytes;
+  const size_t length = BuildSerialFrame(frame, bytes);
+  return port_.Write(bytes.data(), length) == length ? 0 : 1;
+}
+
+int Rs485Link::Receive(CanFrame& buffer) {
+  uint8_t bytes[kSerialReadBuffer];
+  decoder_.Feed(bytes, port_.Read(bytes, sizeof bytes));
+  SerialFrameQueue::Entry entry;
+  if (!queue_.Take(entry)) return 0;
+  SerialEntryToFrame(entry, buffer);
+  return 1;
+}
+
+}  // namespace vornix

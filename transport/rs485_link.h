@@ -1,0 +1,34 @@
+#pragma once
+// "485": frames over an RS-485 serial converter, framed as SerialFrames or,
+// with the pass-through option, as the raw data bytes.
+
+#include "transport/kind_link.h"
+#include "transport/serial_frame.h"
+#include "transport/serial_port.h"
+
+namespace vornix {
+
+inline constexpr size_t kSerialReadBuffer = 200;
+
+class Rs485Link : public KindLink {
+ public:
+  using KindLink::KindLink;
+  uint8_t Connect(const ConnectRequest& request) override;
+  bool Close(bool wasConnected) override;
+  bool RawMode() const override { return Options().passThrough; }
+  size_t ReadRaw(uint8_t* out, size_t capacity) override { return port_.Read(out, capacity); }
+
+  // Frames waiting to be delivered; kept, like the decoder, across connections.
+  const SerialFrameQueue& Queue() const { return queue_; }
+
+ protected:
+  int Transmit(const CanFrame& frame) override;
+  int Receive(CanFrame& buffer) override;
+
+ private:
+  SerialPort port_;
+  SerialFrameQueue queue_;
+  SerialFrameDecoder decoder_{queue_};
+};
+
+}  // namespace vornix

@@ -1,0 +1,43 @@
+#pragma once
+// A serial port for the "485" link: exclusive, raw 8N1 at any rate the
+// converter supports, reads that return at once with what has arrived, and
+// writes bounded by 2 ms per byte plus 3 ms.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vornix {
+
+// A name that is not a path ("ttyUSB0") is opened under /dev/.
+std::string SerialPortPath(const std::string& name);
+
+class SerialPort {
+ public:
+  SerialPort() = default;
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
+  ~SerialPort() { Close(); }
+
+  // Opens an existing device for reading and writing, not shared.
+  bool Open(const std::string& name);
+  // Keeps the other line settings as read; false when the port refuses them.
+  bool Configure(uint32_t baud);
+  // Drops what is waiting in both directions.
+  void Purge();
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Whatever has arrived, up to `capacity` bytes; 0 when nothing or on failure.
+  size_t Read(uint8_t* out, size_t capacity);
+  // Bytes written before the write time-out; a shorter count means not sent.
+  size_t Write(const uint8_t* bytes, size_t count);
+
+ private:
+  int fd_ = -1;
+};
+
+// Sets a rate outside the standard table (termios2); false when refused.
+bool SetCustomBaud(int fd, uint32_t baud);
+
+}  // namespace vornix

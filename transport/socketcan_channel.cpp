@@ -1,0 +1,81 @@
+#include "transport/socketcan_channel.h"
+
+#include <linux/can/raw.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "transport/socketcan_frame.h"
+
+namespace vornix {
+
+bool SocketCanChannel::Open(const CanChannelConfig& config) {
+  Close();
+  if (interface_.empty() || interface_.size() >= IFNAMSIZ) return false;
+  const int s = ::socket(PF_CAN, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, CAN_RAW);
+  if (s < 0) return false;
+  ifreq request{};
+  std::strncpy(request.ifr_name, interface_.c_str(), IFNAMSIZ - 1);
+  if (::ioctl(s, SIOCGIFINDEX, &request) != 0) {
+    ::close(s);
+    return false;
+  }
+  sockaddr_can address{};
+  address.can_family = AF_CAN;
+  address.can_ifindex = request.ifr_ifindex;
+  fdCapable_ = false;
+  if (config.fd) {
+    ifreq mtu{};
+    std::strncpy(mtu.ifr_name, interface_.c_str(), IFNAMSIZ - 1);
+    const int on = 1;
+    fdCapable_ = ::ioctl(s, SIOCGIFMTU, &mtu) == 0 && mtu.ifr_mtu == int(CANFD_MTU) &&
+                 ::setsockopt(s, SOL_CAN_RAW, CAN_RAW_FD_FRAMES, &on, sizeof on) == 0;
+  }
+  if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(s);
+    return false;
+  }
+  socket_ = s;
+  return true;
+}
+
+void SocketCanChannel::Close() {
+  if (socket_ < 0) return;
+  ::close(socket_);
+  socket_ = -1;
+}
+
+bool SocketCanChannel::Send(const CanFrame& frame, bool fd) {
+  if (socket_ < 0 || (fd && !fdCapable_)) return false;
+  canfd_frame record;
+  const size_t size = ToSocketCan(frame, fd, record);
+  // ENOBUFS (transmit queue full) and every other error count as not sent.
+  return ::write(socket_, &record, size) == ssize_t(size);
+}
+
+bool SocketCanChannel::Receive(CanFrame& frame, bool& fd) {
+  if (socket_ < 0) return false;
+  canfd_frame record;
+  for (;;) {
+    const ssize_t n = ::read(socket_, &record, sizeof record);
+    if (n <= 0) return false;
+    if (FromSocketCan(record, size_t(n), frame, fd)) return true;
+  }
+}
+
+std::unique_ptr<CanChannel> SocketCanProvider::Create(const std::string& name, const std::string& argument) {
+  if (name != "socketcan") return nullptr;
+  return std::make_unique<SocketCanChannel>(argument);
+}
+
+bool SocketCanAvailable() {
+  const int s = ::socket(PF_CAN, SOCK_RAW | SOCK_CLOEXEC, CAN_RAW);
+  if (s < 0) return false;
+  ::close(s);
+  return true;
+}
+
+}  // namespace vornix
