@@ -17,6 +17,7 @@
 #include "app/response_state.h"
 #include "dialogs/colour_label.h"
 #include "dialogs/control_table.h"
+#include "dialogs/file_chooser.h"
 #include "dialogs/hex_edit.h"
 #include "dialogs/message_sink.h"
 #include "dialogs/profile_file.h"
@@ -25,6 +26,8 @@
 #include "transport/connection.h"
 #include "transport/frame_bus.h"
 #include "transport/rx_notify.h"
+#include "upgrade/image_crc.h"
+#include "upgrade/upgrade_transfer.h"
 
 namespace vornix {
 
@@ -43,17 +46,26 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
       controls_(std::make_unique<ControlTable>(this, MainWindowGroups(), MainWindowControls())),
       timers_([this](int number) { OnTimer(number); }),
       responses_(std::make_unique<ResponseState>(*this, bus_, context.telemetryPort)),
-      channels_(context.channels) {
+      channels_(context.channels),
+      files_(context.files),
+      upgrade_(std::make_unique<UpgradeTransfer>(context.bus)),
+      crcPolynomial_(kImageCrcPolynomial) {
+  if (files_ == nullptr) {
+    ownFiles_ = std::make_unique<QtFileChooser>();
+    files_ = ownFiles_.get();
+  }
   qApp->installEventFilter(this);
   ConnectHandlers();
   ConnectResponseHandlers();
   ConnectServoHandlers();
+  ConnectUpgradeHandlers();
   OnInitDialog();
 }
 
 CVornixPCToolsDlg::~CVornixPCToolsDlg() {
   qApp->removeEventFilter(this);
   bus_.SetNotifyTarget(nullptr);
+  upgrade_.reset();  // the transfer thread ends before the adapter goes
   connection_.reset();
 }
 

@@ -22,8 +22,10 @@ class CanChannelProvider;
 class Connection;
 class ControlTable;
 class DeviceHotplugMonitor;
+class FileChooser;
 class FrameBus;
 class MessageSink;
+class UpgradeTransfer;
 struct DeviceInfoAssembly;
 struct DeviceInfoFlags;
 struct ResponseState;
@@ -35,6 +37,8 @@ struct MainWindowContext {
   uint16_t telemetryPort = kTelemetryPort;
   // Makes the CAN channels that Adapters.ini names; null: SocketCAN only.
   CanChannelProvider* channels = nullptr;
+  // The file-open dialog; null: the system's own.
+  FileChooser* files = nullptr;
 };
 
 enum class MotionDirection : uint8_t { Stopped = 0, Forward = 1, Reverse = 2 };
@@ -93,6 +97,13 @@ class CVornixPCToolsDlg : public QDialog {
   void OnDeviceChange(unsigned eventType, const QString& devicePath);
   Connection& Transport() { return *connection_; }
 
+  // Firmware upgrade: image file (1012), start (1007) and the monitor of timer 1.
+  void ChooseImageFile();
+  // False when nothing was started (the user has been told why).
+  bool StartUpgrade();
+  void MonitorUpgrade();
+  UpgradeTransfer& Upgrade() { return *upgrade_; }
+
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -122,6 +133,11 @@ class CVornixPCToolsDlg : public QDialog {
   void RegisterDeviceNotifications();
   void SyncLinkOptions();
   void ShowBackendInTitle(bool connected);
+  void ConnectUpgradeHandlers();
+  // Ends a running transfer without success (release, close).
+  void StopUpgradeTransfer();
+  void ReportUpgradeLine(const QString& result, bool success);
+  void ContinueUpgradeBatch();
 
   FrameBus& bus_;
   MessageSink& messages_;
@@ -140,6 +156,13 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<Connection> connection_;
   DeviceHotplugMonitor* hotplug_ = nullptr;
   bool closed_ = false;
+  FileChooser* files_;
+  std::unique_ptr<FileChooser> ownFiles_;
+  std::unique_ptr<UpgradeTransfer> upgrade_;
+  uint32_t crcPolynomial_;
+  bool upgradeBatchFirst_ = true;
+  QString upgradeBatchReport_;        // the lines of the batch that runs
+  QString lastPreparationFailure_;  // why the last start stopped before its transfer
 };
 
 }  // namespace vornix

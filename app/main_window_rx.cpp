@@ -52,7 +52,7 @@ void CVornixPCToolsDlg::OnRxNotify() {
 void CVornixPCToolsDlg::OnTimer(int number) {
   switch (number) {
     case kUpgradeMonitorTimer:
-      // MonitorUpgrade: the firmware upgrade batch's monitor goes here.
+      MonitorUpgrade();
       break;
     case kLockSequenceTimer:
       // LockSequenceTick: the production lock test sequence goes here.

@@ -24,7 +24,9 @@ void CommandUpgradeReceiver::Reset() {
 std::optional<std::vector<uint8_t>> CommandUpgradeReceiver::OnStart(const uint8_t* data, int length,
                                                                     uint8_t chunkLimit) {
   if (length < 7) return std::nullopt;
-  const uint32_t size = Le32(data + 1);
+  // Bytes 4 and 5 carry the session a busy or earlier answer handed out, so
+  // the size is read from bytes 1..3: offsets have 3 bytes anyway.
+  const uint32_t size = uint32_t(data[1]) | uint32_t(data[2]) << 8 | uint32_t(data[3]) << 16;
   const uint16_t echoed = uint16_t(data[4] | data[5] << 8);
   const uint8_t limit = std::min(chunkLimit, config_.chunkLimit);
   auto reply = [&](uint8_t status) {

@@ -1,0 +1,18 @@
+#include "dialogs/file_chooser.h"
+
+#include <QFileDialog>
+
+namespace vornix {
+
+std::optional<QString> QtFileChooser::ChooseFileToOpen(QWidget* owner, const QString& defaultSuffix,
+                                                       const QStringList& nameFilters) {
+  QFileDialog dialog(owner);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(defaultSuffix);
+  dialog.setNameFilters(nameFilters);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first();
+}
+
+}  // namespace vornix

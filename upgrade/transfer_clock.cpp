@@ -1,0 +1,28 @@
+#include "upgrade/transfer_clock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace vornix {
+namespace {
+// A pause is cut into slices this long (real time) so a stop request ends it promptly.
+constexpr int64_t kSliceUs = 5000;
+}  // namespace
+
+int64_t TransferClock::NowUs() const {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count() * speedUp_;
+}
+
+bool TransferClock::SleepMs(int ms, const std::atomic<bool>& stop) const {
+  const int64_t end = NowUs() + int64_t(ms) * 1000;
+  for (int64_t now = NowUs(); now < end; now = NowUs()) {
+    if (stop.load()) return false;
+    const int64_t realUs = std::max<int64_t>(1, std::min(kSliceUs, (end - now) / speedUp_));
+    std::this_thread::sleep_for(std::chrono::microseconds(realUs));
+  }
+  return !stop.load();
+}
+
+}  // namespace vornix

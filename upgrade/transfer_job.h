@@ -1,0 +1,30 @@
+#pragma once
+// Everything one transfer thread works with: the bus it sends on and reads
+// the ring of, the state it shares with the window, its clock, the target
+// servo and the image, which the thread owns and frees when it ends.
+
+#include "transport/frame_bus.h"
+#include "upgrade/transfer_clock.h"
+#include "upgrade/upgrade_image.h"
+#include "upgrade/upgrade_state.h"
+
+namespace vornix {
+
+struct TransferJob {
+  FrameBus& bus;
+  UpgradeState& state;
+  TransferClock clock;
+  int target = 0;
+  UpgradeImage image;
+
+  bool StopRequested() const { return state.stopRequested.load(); }
+  int64_t SecondsToUs(int seconds) const { return int64_t(seconds) * 1'000'000; }
+};
+
+// The two transfer procedures. Each writes progress and success into the
+// state; freeing the image and setting finished is left to the caller, so
+// that every end path does both.
+void RunCommandTransfer(TransferJob& job);
+void RunRegisterTransfer(TransferJob& job);
+
+}  // namespace vornix

@@ -1,0 +1,30 @@
+#pragma once
+// What a transfer thread and the window's monitor share while a servo is
+// upgraded. The thread writes progress and success and finally finished; the
+// window reads them and acts once finished is set. The window may ask the
+// thread to stop (adapter released, window closed).
+
+#include <atomic>
+#include <cstdint>
+
+namespace vornix {
+
+// Progress values that also carry the result once the thread has ended.
+inline constexpr uint8_t kProgressVerifying = 99;  // final verification got no matching answer
+inline constexpr uint8_t kProgressVerified = 100;  // the servo answered the verification with the image CRC
+
+struct UpgradeState {
+  std::atomic<bool> finished{false};
+  std::atomic<bool> success{false};
+  std::atomic<uint8_t> progress{0};  // 0..100
+  std::atomic<bool> stopRequested{false};
+
+  void Reset() {
+    finished = false;
+    success = false;
+    progress = 0;
+    stopRequested = false;
+  }
+};
+
+}  // namespace vornix
