@@ -54,7 +54,7 @@ bool IsUpgradeReply(const FrameRecord& frame, uint8_t upgradeOpcode, int target)
 std::optional<uint8_t> FdUpgradeReply(const FrameRecord& frame, int target, uint8_t sub) {
   if (frame.format != kExtendedFormat || frame.length < 1) return std::nullopt;
   const RegisterId id = RegisterId::FromValue(Identifier(frame));
-  if (id.reg != kFdUpgradeReplyRegister || id.sub != (sub & 0x1F) || id.servo != (target & 0x7F)) return std::nullopt;
+  if (id.reg != kFdUpgradeReplyRegister || id.sub != (sub & 0x1F) || id.servo != target) return std::nullopt;
   return frame.data[0];
 }
 

@@ -29,8 +29,9 @@ bool IsRegisterReply(const FrameRecord& frame, const CanFrame& request);
 // standard-frame upgrade, from `target`.
 bool IsUpgradeReply(const FrameRecord& frame, uint8_t upgradeOpcode, int target);
 
-// Register 0xF2 with the request's sub-index from `target` (7-bit servo field):
-// the status byte (0 = accepted).
+// Register 0xF2 with the request's sub-index whose servo field equals
+// `target`: the status byte (0 = accepted). The field has 7 bits, so a target
+// above 127 is never matched: its requests went to another servo field.
 std::optional<uint8_t> FdUpgradeReply(const FrameRecord& frame, int target, uint8_t sub);
 
 // Data byte 0 = EE, A0, A6, A1 or AA.

@@ -132,9 +132,9 @@ TEST(ReplyRecognisers, MatchOnlyTheirLengthsOpcodesAndSenders) {
   EXPECT_FALSE(IsUpgradeReply(Reply(5, 0, {0xF2, 0, 0, 0, 0}), opcode::kUpgradeData, 5)) << "length";
 
   const uint32_t fdReply = RegisterId::Make(130, false, kFdUpgradeReplyRegister, 2).Value();
-  EXPECT_EQ(FdUpgradeReply(Reply(fdReply, 1, {0x00}), 130, 2), 0);
-  EXPECT_EQ(FdUpgradeReply(Reply(fdReply, 1, {0x03}), 2, 2), 3) << "matched on the 7-bit servo field";
-  EXPECT_FALSE(FdUpgradeReply(Reply(fdReply, 1, {0x00}), 130, 3)) << "other sub";
+  EXPECT_EQ(FdUpgradeReply(Reply(fdReply, 1, {0x03}), 2, 2), 3);
+  EXPECT_FALSE(FdUpgradeReply(Reply(fdReply, 1, {0x00}), 130, 2)) << "a target above 127 matches no servo field";
+  EXPECT_FALSE(FdUpgradeReply(Reply(fdReply, 1, {0x00}), 2, 3)) << "other sub";
   EXPECT_FALSE(FdUpgradeReply(Reply(fdReply, 1, {0x00}), 5, 2)) << "other servo";
 
   for (uint8_t op : {0xEE, 0xA0, 0xA6, 0xA1, 0xAA}) EXPECT_TRUE(IsStatusReply(Reply(5, 0, {op}))) << int(op);
