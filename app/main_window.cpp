@@ -118,6 +118,8 @@ void CVornixPCToolsDlg::OnInitDialog() {
   UpdateData(false);
   controls_->SetText(kScriptCounter, members_.scriptCounterText);
   AddAboutCommand();
+  controls_->Widget(kBenchNotice)->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0); font-weight: bold;"));
+  controls_->Widget(kBenchNotice)->hide();
   setWindowIcon(QIcon(QStringLiteral(":/icons/127.png")));
   setWindowTitle(QStringLiteral("VornixPCTools_2026.03.25_qov"));
   controls_->As<QProgressBar>(kProgress)->setRange(0, 100);

@@ -96,6 +96,8 @@ void CVornixPCToolsDlg::OnRelease() {
 void CVornixPCToolsDlg::ShowBackendInTitle(bool connected) {
   // The specified texts stay as they are; the title says what answers the
   // connection, so a verdict from the simulated bench is never taken for real.
+  controls_->Widget(kBenchNotice)->setVisible(connected &&
+                                              connection_->Libraries().Simulated(members_.adapterKind.toStdString()));
   const auto& backends = connection_->Libraries().backends;
   const auto it = backends.find(members_.adapterKind.toStdString());
   if (!connected || it == backends.end()) return setWindowTitle(kTitle);

@@ -1,7 +1,11 @@
 #include "app/main_window_controls.h"
 
+#include "app/main_window_ids.h"
+
 namespace vornix {
 namespace {
+
+using main_ids::kBenchNotice;
 
 // Three columns of groups: connection and servo work on the left, frames in
 // the middle, the log and scripts on the right.
@@ -28,7 +32,8 @@ constexpr ControlSpec kControls[] = {
     {1088, ControlKind::CheckBox, "KW_CANFD", "connection", 1, 4, 2, true, false, 0},
     {1002, ControlKind::Button, "连接Can", "connection", 2, 0, 1, true, false, 0},
     {1006, ControlKind::Button, "释放Can", "connection", 2, 1, 1, true, false, 0},
-    {1008, ControlKind::ColourLabel, "接口未连接", "connection", 2, 2, 4, true, false, 0},
+    {1008, ControlKind::ColourLabel, "接口未连接", "connection", 2, 2, 2, true, false, 0},
+    {kBenchNotice, ControlKind::Label, "模拟台架", "connection", 2, 4, 2, true, false, 0},
     // Servo on the bus
     {1005, ControlKind::Button, "查找设备", "servo", 0, 0, 1, true, false, 0},
     {kNoControlId, ControlKind::Label, "伺服ID:", "servo", 0, 1, 1, true, false, 0},

@@ -19,6 +19,9 @@ inline constexpr int kKwCanFd = 1088;
 inline constexpr int kAll = 1074;
 inline constexpr int kUseMainId = 1084;
 inline constexpr int kScriptCounter = 1080;
+// Our own addition, outside the dialog's numbering: shown while the connection
+// runs on the simulated servo bench, so no result is taken for a real servo's.
+inline constexpr int kBenchNotice = 2000;
 
 // The 56 controls whose texts Setting2.ini keeps, as Edit0..Edit55.
 inline constexpr std::array<int, 56> kPersistedControls = {

@@ -1,5 +1,7 @@
 // Renders every dialog of the program to PNG files in a folder, offscreen.
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -7,6 +9,9 @@
 #include <functional>
 
 #include "app/about_dialog.h"
+#include "app/channel_providers.h"
+#include "app/main_window_ids.h"
+#include "dialogs/control_table.h"
 #include "app/main_window.h"
 #include "dialogs/message_sink.h"
 #include "transport/frame_bus.h"
@@ -54,6 +59,21 @@ int main(int argc, char** argv) {
     ok &= Save(window, folder, QStringLiteral("main-window-1366x768"));
     vornix::CAboutDlg about(&window);
     ok &= Save(about, folder, QStringLiteral("about-box"));
+  }
+  {
+    // What a newcomer sees after "连接Can" and "查找设备" on the simulated bench.
+    QTemporaryDir benchSettings;
+    QFile adapters(benchSettings.filePath(QStringLiteral("Adapters.ini")));
+    ok &= adapters.open(QIODevice::WriteOnly) && adapters.write("[CAN-II]\nchannel=bench\n") > 0;
+    adapters.close();
+    vornix::ChannelProviders channels;
+    vornix::CVornixPCToolsDlg window({bus, messages, benchSettings.path(), vornix::kTelemetryPort, &channels});
+    window.Controls().As<QComboBox>(vornix::main_ids::kAdapterKind)->setEditText(QStringLiteral("CAN-II"));
+    window.OnConnect();
+    window.ScanDevices();
+    window.FlushLogView();
+    ok &= Save(window, folder, QStringLiteral("main-window-bench-scan"));
+    window.OnRelease();
   }
   return ok ? 0 : 1;
 }

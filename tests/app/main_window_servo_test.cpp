@@ -26,6 +26,7 @@ constexpr int kAnglePrintButton = 1019;
 TEST(ServoOperations, ScanListsTheBenchServosWithTheirIdentities) {
   BenchWindow bench;
   bench.Connect();
+  EXPECT_FALSE(bench.Controls().Widget(kBenchNotice)->isHidden()) << "the window says the bench answers";
   bench.SentLines();
   bench.window->ScanDevices();
   EXPECT_EQ(bench.ListedServos(), (QStringList{"1", "2", "3"}));
@@ -57,6 +58,8 @@ TEST(ServoOperations, ScanListsTheBenchServosWithTheirIdentities) {
   emit box->lineEdit()->textEdited("300");
   EXPECT_EQ(bench.window->Members().selectedServoId, 300);
   EXPECT_EQ(bench.Controls().Text(kVersionEdit), "");
+  bench.window->OnRelease();
+  EXPECT_TRUE(bench.Controls().Widget(kBenchNotice)->isHidden());
 }
 
 TEST(ServoOperations, EmptyBusQueriesEveryIdAndSaysNothingWasFound) {
