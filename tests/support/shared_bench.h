@@ -1,0 +1,58 @@
+#pragma once
+// A simulated bench whose channel the test keeps a hold of, so it can look at
+// the servos (the firmware they received) while the tool's transport runs on it.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "sim/bench_channel.h"
+#include "sim/bench_config.h"
+#include "transport/can_channel.h"
+
+namespace vornix {
+
+class SharedBench : public CanChannelProvider {
+ public:
+  // `benchFile` in the bench file's own words.
+  explicit SharedBench(const std::string& benchFile) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("bench.txt").toStdString();
+    std::ofstream(path) << benchFile;
+    sim::BenchConfig config;
+    std::string error;
+    EXPECT_TRUE(sim::LoadBenchConfig(path, config, error)) << error;
+    channel_ = std::make_shared<sim::BenchChannel>(config);
+  }
+
+  std::unique_ptr<CanChannel> Create(const std::string&, const std::string&) override {
+    return std::make_unique<Handle>(channel_);
+  }
+
+  // The image the servo with `id` received over either transfer.
+  std::vector<uint8_t> ReceivedImage(int id, bool registerFrames) const {
+    std::vector<uint8_t> image;
+    channel_->Bus().Inspect([&](const auto& servos) {
+      for (const auto& servo : servos)
+        if (servo->Id() == id) image = registerFrames ? servo->BlockUpgrade().Image() : servo->CommandUpgrade().Image();
+    });
+    return image;
+  }
+
+ private:
+  // Every channel the transport opens is the one bench.
+  struct Handle : CanChannel {
+    explicit Handle(std::shared_ptr<sim::BenchChannel> c) : channel(std::move(c)) {}
+    bool Open(const CanChannelConfig& config) override { return channel->Open(config); }
+    void Close() override { channel->Close(); }
+    bool Send(const CanFrame& frame, bool fd) override { return channel->Send(frame, fd); }
+    bool Receive(CanFrame& frame, bool& fd) override { return channel->Receive(frame, fd); }
+    std::shared_ptr<sim::BenchChannel> channel;
+  };
+  std::shared_ptr<sim::BenchChannel> channel_;
+};
+
+}  // namespace vornix
