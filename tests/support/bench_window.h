@@ -23,7 +23,10 @@ struct BenchWindow {
   FrameBus bus;
   RecordingMessageSink messages;
   ChannelProviders channels;
-  CanChannelProvider* provider = &channels;  // a test may put a channel of its own in
+  CanChannelProvider* provider = &channels;        // a test may put a channel of its own in
+  QString adapterKind = QStringLiteral("CAN-II");  // a test may connect through another kind
+  bool canFd = false;                              // "CANFD" (1086) checked before connecting
+  FileChooser* files = nullptr;
   std::unique_ptr<CVornixPCToolsDlg> window;
 
   // Opens the window with the bench described by `benchFile` and connects.
@@ -37,11 +40,12 @@ struct BenchWindow {
     }
     QFile adapters(folder.filePath("Adapters.ini"));
     ASSERT_TRUE(adapters.open(QIODevice::WriteOnly));
-    adapters.write(("[CAN-II]\nchannel=" + channel + "\n").toUtf8());
+    adapters.write(("[" + adapterKind + "]\nchannel=" + channel + "\n").toUtf8());
     adapters.close();
-    window =
-        std::make_unique<CVornixPCToolsDlg>(MainWindowContext{bus, messages, folder.path(), kTelemetryPort, provider});
-    window->Controls().As<QComboBox>(main_ids::kAdapterKind)->setEditText(QStringLiteral("CAN-II"));
+    window = std::make_unique<CVornixPCToolsDlg>(
+        MainWindowContext{bus, messages, folder.path(), kTelemetryPort, provider, files});
+    window->Controls().As<QComboBox>(main_ids::kAdapterKind)->setEditText(adapterKind);
+    if (canFd) window->OnOptionToggled(main_ids::kCanFd);
     window->OnConnect();
     ASSERT_EQ(bus.Connected.load(), 1u) << window->Members().infoText.toStdString();
   }

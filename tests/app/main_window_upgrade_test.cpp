@@ -1,0 +1,280 @@
+// The firmware upgrade from the main window, end to end on the simulated bench:
+// one servo and batches over both protocols, failures, release and close.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QTest>
+
+#include "app/label_state.h"
+#include "app/response_state.h"
+#include "dialogs/file_chooser.h"
+#include "tests/support/bench_window.h"
+#include "tests/support/shared_bench.h"
+#include "upgrade/upgrade_transfer.h"
+
+namespace vornix {
+namespace {
+
+using namespace main_ids;
+
+constexpr int kUpgradeButton = 1007;
+constexpr int kFilePath = 1001;
+constexpr int kAnglePrintButton = 1019;
+
+struct UpgradeBench {
+  // `servos` in the bench file's words; register frames need the CAN FD link of "PCAN".
+  explicit UpgradeBench(const std::string& servos, bool registerFrames = false) : shared("[bench]\n" + servos) {
+    bench.provider = &shared;
+    bench.adapterKind = QStringLiteral("PCAN");
+    bench.canFd = true;
+    bench.Connect({}, QStringLiteral("bench"));
+    if (!registerFrames) return;
+    bench.window->OnOptionToggled(kKwCanFd);
+    // Only to shorten the 2 s pause after step 4: blocks still answer well inside their limits.
+    bench.window->Upgrade().SetClock(TransferClock(10));
+  }
+  // A firmware file of `size` bytes; the image the servo must end up with is it padded with 0xFF.
+  std::vector<uint8_t> UseFirmware(int size) {
+    QByteArray bytes(size, 0);
+    for (int i = 0; i < size; ++i) bytes[i] = char(i * 17 + i / 97);
+    QFile file(bench.folder.filePath("firmware.bin"));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    bench.Controls().SetText(kFilePath, file.fileName());
+    std::vector<uint8_t> padded(bytes.begin(), bytes.end());
+    padded.resize((size + 2047) / 2048 * 2048, 0xFF);
+    return padded;
+  }
+  void ListServos(const QStringList& ids) {
+    auto* box = bench.Controls().As<QComboBox>(kServoId);
+    box->clear();
+    box->addItems(ids);
+    box->setCurrentIndex(0);
+  }
+  bool UpgradeRunning() { return bench.window->Timers().IsRunning(kUpgradeMonitorTimer); }
+  // Lets the window run until the monitor has closed the run (or `ms` passed).
+  bool WaitForEnd(int ms = 15000) {
+    QElapsedTimer t;
+    t.start();
+    while (UpgradeRunning() && t.elapsed() < ms) QTest::qWait(5);
+    return !UpgradeRunning();
+  }
+  QString Status() { return bench.Controls().Text(kStatusLabel); }
+  QString Info() { return bench.window->Members().infoText; }
+
+  SharedBench shared;
+  BenchWindow bench;
+};
+
+// The servo takes data frames of at most 48 bytes: a length CAN FD carries as it is.
+void UpgradeTheSelectedServo(bool registerFrames) {
+  UpgradeBench u("[servo 3]\nchunk_limit = 48\n", registerFrames);
+  const std::vector<uint8_t> padded = u.UseFirmware(5000);
+  u.bench.Controls().SetText(kServoId, "3");
+  ASSERT_TRUE(u.bench.window->StartUpgrade());
+  EXPECT_FALSE(u.bench.Controls().IsEnabled(kUpgradeButton)) << "disabled while the transfer runs";
+  EXPECT_EQ(u.bench.window->Timers().Period(kUpgradeMonitorTimer), 10);
+  EXPECT_EQ(u.Status(), "开始升级！");
+  int lastProgress = 0, progressSteps = 0;
+  auto* bar = u.bench.Controls().As<QProgressBar>(kProgress);
+  QElapsedTimer t;
+  t.start();
+  while (u.UpgradeRunning() && t.elapsed() < 15000) {
+    QTest::qWait(2);
+    if (bar->value() != lastProgress) ++progressSteps, lastProgress = bar->value();
+  }
+  ASSERT_FALSE(u.UpgradeRunning());
+  EXPECT_GE(progressSteps, 2) << "the bar moves during the transfer";
+  EXPECT_EQ(bar->value(), 100);
+  EXPECT_EQ(u.Status(), "ID:03 升级成功！");
+  EXPECT_EQ(u.bench.window->GetLabelState(kStatusLabel), 1);
+  EXPECT_TRUE(u.Info().startsWith("ID:03 升级成功！\r\n升级操作完成\r\n")) << u.Info().toStdString();
+  EXPECT_TRUE(u.Info().contains("00 03:f0 ")) << "the closing scan lists the servo";
+  EXPECT_TRUE(u.bench.Controls().IsEnabled(kUpgradeButton));
+  EXPECT_EQ(u.shared.ReceivedImage(3, registerFrames), padded) << "register frames: " << registerFrames;
+  EXPECT_TRUE(u.bench.messages.texts.isEmpty());
+}
+
+TEST(UpgradeWindow, CommandFramesUpgradeTheSelectedServo) { UpgradeTheSelectedServo(false); }
+TEST(UpgradeWindow, RegisterFramesUpgradeTheSelectedServo) { UpgradeTheSelectedServo(true); }
+
+TEST(UpgradeWindow, ClassicLinkCarriesTheStandardFrameTransferInEightByteFrames) {
+  SharedBench shared("[bench]\n[servo 2]\n");
+  BenchWindow bench;
+  bench.provider = &shared;
+  bench.Connect({}, QStringLiteral("bench"));
+  QFile file(bench.folder.filePath("small.bin"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(100, 'x'));
+  file.close();
+  bench.Controls().SetText(kFilePath, file.fileName());
+  bench.Controls().SetText(kServoId, "2");
+  ASSERT_TRUE(bench.window->StartUpgrade());
+  QElapsedTimer t;
+  t.start();
+  while (bench.window->Timers().IsRunning(kUpgradeMonitorTimer) && t.elapsed() < 15000) QTest::qWait(5);
+  EXPECT_EQ(bench.Controls().Text(kStatusLabel), "ID:02 升级成功！");
+  std::vector<uint8_t> padded(100, 'x');
+  padded.resize(2048, 0xFF);
+  EXPECT_EQ(shared.ReceivedImage(2, false), padded);
+}
+
+TEST(UpgradeWindow, BatchStopsAtAnEntry254) {
+  UpgradeBench u("[servo 3]\n[servo 254]\n[servo 7]\n");
+  const std::vector<uint8_t> padded = u.UseFirmware(2048);
+  u.ListServos({"3", "254", "7"});
+  u.bench.window->OnOptionToggled(kAll);
+  ASSERT_TRUE(u.bench.window->StartUpgrade());
+  ASSERT_TRUE(u.WaitForEnd());
+  EXPECT_TRUE(u.Info().startsWith("ID:03 升级成功！\r\n升级操作完成\r\n")) << u.Info().toStdString();
+  EXPECT_EQ(u.shared.ReceivedImage(3, false), padded);
+  EXPECT_TRUE(u.shared.ReceivedImage(254, false).empty());
+  EXPECT_TRUE(u.shared.ReceivedImage(7, false).empty());
+}
+
+// Fault pinned: an entry whose preparation fails used to be reported with the
+// previous servo's outcome, a success for a servo that was never upgraded.
+void BatchOverAnEntryThatCannotStart(bool registerFrames) {
+  UpgradeBench u("[servo 3]\n[servo 7]\nwrong_verify_crc = yes\n", registerFrames);
+  const std::vector<uint8_t> padded = u.UseFirmware(3000);
+  u.ListServos({"3", "0", "7"});
+  u.bench.window->OnOptionToggled(kAll);
+  ASSERT_TRUE(u.bench.window->StartUpgrade());
+  ASSERT_TRUE(u.WaitForEnd());
+  EXPECT_TRUE(u.Info().startsWith("ID:03 升级成功！\r\nID:00 设备号错误！\r\nID:07 CRC校验错！\r\n升级操作完成\r\n"))
+      << u.Info().toStdString();
+  EXPECT_EQ(u.bench.messages.texts, QStringList{"设备号错误！"});
+  EXPECT_EQ(u.Status(), "ID:07 CRC校验错！");
+  EXPECT_EQ(u.bench.window->GetLabelState(kStatusLabel), 2);
+  EXPECT_EQ(u.shared.ReceivedImage(3, registerFrames), padded);
+}
+
+TEST(UpgradeWindow, BatchReportsAnEntryThatCannotStartWithItsOwnFailure) { BatchOverAnEntryThatCannotStart(false); }
+TEST(UpgradeWindow, RegisterFrameBatchReportsAnEntryThatCannotStartWithItsOwnFailure) {
+  BatchOverAnEntryThatCannotStart(true);
+}
+
+void ExpectFailureReported(const std::string& servoFaults, bool registerFrames, const char* status) {
+  UpgradeBench u("[servo 5]\n" + servoFaults, registerFrames);
+  u.UseFirmware(2048);
+  u.bench.Controls().SetText(kServoId, "5");
+  u.bench.window->Upgrade().SetClock(TransferClock(50));  // the 10 s limit in a fifth of a second
+  ASSERT_TRUE(u.bench.window->StartUpgrade());
+  ASSERT_TRUE(u.WaitForEnd());
+  EXPECT_EQ(u.Status(), status);
+  EXPECT_EQ(u.bench.window->GetLabelState(kStatusLabel), 2);
+  EXPECT_TRUE(u.bench.Controls().IsEnabled(kUpgradeButton));
+}
+
+TEST(UpgradeWindow, HardwareRefusalIsReported) {
+  ExpectFailureReported("hardware_refusal = yes\n", false, "ID:05 固件硬件版本不正确！");
+}
+TEST(UpgradeWindow, SilentServoIsReported) { ExpectFailureReported("silent = yes\n", false, "ID:05 设备无响应！"); }
+TEST(UpgradeWindow, SilentServoIsReportedOverRegisterFrames) {
+  ExpectFailureReported("silent = yes\n", true, "ID:05 设备无响应！");
+}
+
+TEST(UpgradeWindow, PreparationFailuresStartNothing) {
+  UpgradeBench u("[servo 3]\n");
+  u.bench.Controls().SetText(kServoId, "3");
+  u.bench.Controls().SetText(kFilePath, u.bench.folder.filePath("missing.bin"));
+  EXPECT_FALSE(u.bench.window->StartUpgrade());
+  EXPECT_EQ(u.bench.messages.texts, QStringList{"选择的文件不存在2\n"});
+  QFile empty(u.bench.folder.filePath("empty.bin"));
+  ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+  empty.close();
+  u.bench.Controls().SetText(kFilePath, empty.fileName());
+  EXPECT_FALSE(u.bench.window->StartUpgrade());
+  EXPECT_EQ(u.Status(), "文件内容为空");
+  EXPECT_FALSE(u.UpgradeRunning());
+  EXPECT_TRUE(u.bench.Controls().IsEnabled(kUpgradeButton));
+}
+
+TEST(UpgradeWindow, StartSwitchesAnglePrintingOff) {
+  UpgradeBench u("[servo 3]\n");
+  u.UseFirmware(2048);
+  u.bench.Controls().SetText(kServoId, "3");
+  u.bench.window->ToggleAnglePrint();
+  ASSERT_TRUE(u.bench.window->Responses().anglePrinting);
+  ASSERT_TRUE(u.bench.window->StartUpgrade());
+  EXPECT_FALSE(u.bench.window->Responses().anglePrinting);
+  EXPECT_EQ(u.bench.Controls().Text(kAnglePrintButton), "开始角度打印");
+  ASSERT_TRUE(u.WaitForEnd());
+  EXPECT_EQ(u.Status(), "ID:03 升级成功！");
+}
+
+// Fault pinned: a release during a transfer killed the monitor but left the
+// thread sending until its time limits, and the button stayed disabled.
+void ReleaseDuringATransfer(bool registerFrames) {
+  UpgradeBench u("[servo 3]\n", registerFrames);
+  const std::vector<uint8_t> padded = u.UseFirmware(256 * 1024);
+  u.bench.Controls().SetText(kServoId, "3");
+  ASSERT_TRUE(u.bench.window->StartUpgrade());
+  QTest::qWait(60);
+  ASSERT_TRUE(u.bench.window->Upgrade().Running());
+  QElapsedTimer t;
+  t.start();
+  u.bench.window->OnRelease();
+  EXPECT_LT(t.elapsed(), 500);
+  EXPECT_FALSE(u.bench.window->Upgrade().Running());
+  EXPECT_FALSE(u.bench.window->Upgrade().State().success);
+  EXPECT_FALSE(u.UpgradeRunning());
+  EXPECT_FALSE(u.Status().contains("升级成功")) << u.Status().toStdString();
+  EXPECT_NE(u.shared.ReceivedImage(3, registerFrames), padded);
+
+  u.bench.window->OnConnect();
+  ASSERT_EQ(u.bench.bus.Connected.load(), 1u);
+  EXPECT_TRUE(u.bench.Controls().IsEnabled(kUpgradeButton));
+  const std::vector<uint8_t> small = u.UseFirmware(4096);
+  ASSERT_TRUE(u.bench.window->StartUpgrade());
+  ASSERT_TRUE(u.WaitForEnd());
+  EXPECT_EQ(u.Status(), "ID:03 升级成功！");
+  EXPECT_EQ(u.shared.ReceivedImage(3, registerFrames), small);
+}
+
+TEST(UpgradeWindow, ReleaseDuringATransferEndsItAndTheNextConnectCanUpgradeAgain) { ReleaseDuringATransfer(false); }
+TEST(UpgradeWindow, ReleaseDuringARegisterFrameTransferEndsIt) { ReleaseDuringATransfer(true); }
+
+TEST(UpgradeWindow, ClosingTheWindowDuringATransferNeitherCrashesNorHangs) {
+  UpgradeBench u("[servo 3]\n", true);
+  u.UseFirmware(256 * 1024);
+  u.bench.Controls().SetText(kServoId, "3");
+  ASSERT_TRUE(u.bench.window->StartUpgrade());
+  QTest::qWait(30);
+  QElapsedTimer t;
+  t.start();
+  u.bench.window->close();
+  EXPECT_EQ(u.bench.bus.Connected.load(), 0u);
+  EXPECT_FALSE(u.bench.window->Upgrade().Running());
+  u.bench.window.reset();
+  EXPECT_LT(t.elapsed(), 1000);
+}
+
+struct ScriptedChooser : FileChooser {
+  std::optional<QString> ChooseFileToOpen(QWidget*, const QString& suffix, const QStringList& filters) override {
+    asked << suffix << filters;
+    return answer;
+  }
+  std::optional<QString> answer;
+  QStringList asked;
+};
+
+TEST(UpgradeWindow, OpenButtonPutsTheChosenPathInTheFileField) {
+  ScriptedChooser chooser;
+  BenchWindow bench;
+  bench.files = &chooser;
+  bench.Connect();
+  chooser.answer = QStringLiteral("/data/fw/servo.bin");
+  bench.Controls().As<QAbstractButton>(1012)->click();
+  EXPECT_EQ(bench.Controls().Text(kFilePath), "/data/fw/servo.bin");
+  EXPECT_EQ(chooser.asked, (QStringList{"BIN", "bin Files (*.bin)", "All Files (*)"}));
+  chooser.answer.reset();  // cancelled: the field keeps its path
+  bench.Controls().As<QAbstractButton>(1012)->click();
+  EXPECT_EQ(bench.Controls().Text(kFilePath), "/data/fw/servo.bin");
+}
+
+}  // namespace
+}  // namespace vornix
