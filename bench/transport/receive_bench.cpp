@@ -4,11 +4,11 @@
 #include <sys/resource.h>
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
 
+#include "dialogs/log_view.h"
 #include "transport/frame_bus.h"
 #include "transport/lm_usb_link.h"
 #include "transport/receive_thread.h"
@@ -68,7 +68,7 @@ void ReceivePath() {
 
 struct Window : QObject {
   FrameBus& bus;
-  QPlainTextEdit view;
+  LogView view;
   long lines = 0, notifications = 0;
   explicit Window(FrameBus& b) : bus(b) {}
   bool event(QEvent* e) override {
@@ -84,8 +84,10 @@ struct Window : QObject {
     const std::string text = bus.Log().TakeAll();
     if (text.empty()) return;
     for (char c : text) lines += c == '\n';
-    view.moveCursor(QTextCursor::End);
-    view.insertPlainText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    // What the log timer does: clear above the limit, append, follow the end.
+    if (view.LineCount() > 2'000'000) view.Clear();
+    view.AppendText(text);
+    view.ScrollToBottom();
   }
 };
 
@@ -98,7 +100,6 @@ void EndToEnd(double offered) {
   library.rate = offered;
   LmUsbLink link(library, bus.Connected, options);
   Window window(bus);
-  window.view.setMaximumBlockCount(200000);  // bounds the view's memory; the real view clears itself at its limit
   bus.SetNotifyTarget(&window);
   QTimer logTimer;
   QObject::connect(&logTimer, &QTimer::timeout, [&] { window.Flush(); });
@@ -130,6 +131,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   setvbuf(stdout, nullptr, _IONBF, 0);
   vornix::ReceivePath();
-  for (double offered : {10000.0, 50000.0, 100000.0}) vornix::EndToEnd(offered);
+  for (double offered : {10000.0, 50000.0, 100000.0, 300000.0}) vornix::EndToEnd(offered);
   return 0;
 }
