@@ -92,10 +92,15 @@ void RunFaultMatrix(TransferProtocol protocol) {
   const bool blocks = protocol == TransferProtocol::RegisterFrames;
   for (const FaultCase& c : kFaultCases) {
     const Outcome o = RunOnBench(c.faults, protocol, c.release, image);
-    if (const char* expected = blocks ? c.registerFrames : c.command)
+    if (const char* expected = blocks ? c.registerFrames : c.command) {
       EXPECT_EQ(o.text.toStdString(), expected) << c.name;
-    if (o.success) EXPECT_EQ(o.received, image.bytes) << c.name << ": success with another image";
-    if (c.release) EXPECT_FALSE(o.success) << c.name;
+    }
+    if (o.success) {
+      EXPECT_EQ(o.received, image.bytes) << c.name << ": success with another image";
+    }
+    if (c.release) {
+      EXPECT_FALSE(o.success) << c.name;
+    }
     EXPECT_EQ(o.success, o.text == QStringLiteral("升级成功！")) << c.name;
   }
 }

@@ -56,7 +56,7 @@ struct TransferBench {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!transfer.State().finished && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    Outcome o{transfer.State().finished, transfer.State().success, transfer.State().progress};
+    Outcome o{transfer.State().finished, transfer.State().success, transfer.State().progress, {}};
     o.text = UpgradeResultText(o.success, o.progress);
     transfer.Join();
     return o;
