@@ -51,6 +51,7 @@ bool SimulatedBus::Send(const CanFrame& frame, bool fd) {
     servos_[i]->OnFrame(frame, now, scratch_);
     for (TimedFrame reply : scratch_) {
       reply.atUs = std::max(reply.atUs, arrived) + config_.latencyUs;
+      reply.fd = reply.fd || fd;  // a servo answers a CAN FD request in CAN FD
       Transmit(i, reply);
     }
   }

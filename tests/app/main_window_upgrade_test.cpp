@@ -24,10 +24,11 @@ constexpr int kFilePath = 1001;
 constexpr int kAnglePrintButton = 1019;
 
 struct UpgradeBench {
-  // `servos` in the bench file's words; register frames need the CAN FD link of "PCAN".
-  explicit UpgradeBench(const std::string& servos, bool registerFrames = false) : shared("[bench]\n" + servos) {
+  // `servos` in the bench file's words; register frames need a CAN FD link ("PCAN" or "USB-CANFD").
+  explicit UpgradeBench(const std::string& servos, bool registerFrames = false, const QString& kind = "PCAN")
+      : shared("[bench]\n" + servos) {
     bench.provider = &shared;
-    bench.adapterKind = QStringLiteral("PCAN");
+    bench.adapterKind = kind;
     bench.canFd = true;
     bench.Connect({}, QStringLiteral("bench"));
     if (!registerFrames) return;
@@ -70,8 +71,8 @@ struct UpgradeBench {
 };
 
 // The servo takes data frames of at most 48 bytes: a length CAN FD carries as it is.
-void UpgradeTheSelectedServo(bool registerFrames) {
-  UpgradeBench u("[servo 3]\nchunk_limit = 48\n", registerFrames);
+void UpgradeTheSelectedServo(bool registerFrames, const QString& kind = "PCAN") {
+  UpgradeBench u("[servo 3]\nchunk_limit = 48\n", registerFrames, kind);
   const std::vector<uint8_t> padded = u.UseFirmware(5000);
   u.bench.Controls().SetText(kServoId, "3");
   ASSERT_TRUE(u.bench.window->StartUpgrade());
@@ -100,6 +101,11 @@ void UpgradeTheSelectedServo(bool registerFrames) {
 
 TEST(UpgradeWindow, CommandFramesUpgradeTheSelectedServo) { UpgradeTheSelectedServo(false); }
 TEST(UpgradeWindow, RegisterFramesUpgradeTheSelectedServo) { UpgradeTheSelectedServo(true); }
+// "USB-CANFD" with CANFD on reads only CAN FD frames: the servo answers its CAN FD requests in CAN FD.
+TEST(UpgradeWindow, UsbCanFdCarriesBothTransfers) {
+  UpgradeTheSelectedServo(false, "USB-CANFD");
+  UpgradeTheSelectedServo(true, "USB-CANFD");
+}
 
 TEST(UpgradeWindow, ClassicLinkCarriesTheStandardFrameTransferInEightByteFrames) {
   SharedBench shared("[bench]\n[servo 2]\n");

@@ -34,6 +34,24 @@ struct ManualBus {
   SimulatedBus bus;
 };
 
+// A CAN FD adapter that reads only CAN FD frames ("USB-CANFD" with CANFD on)
+// must still hear a servo it addressed in CAN FD.
+TEST(SimulatedBus, ServoAnswersACanFdRequestInCanFdAndAClassicOneClassic) {
+  ManualBus bench(DefaultBenchConfig(), LinkKind::kCanFd);
+  for (bool fdRequest : {true, false}) {
+    ASSERT_TRUE(bench.bus.Send(Command(1, {0xF0}), fdRequest));
+    bench.now += 5000;
+    CanFrame f;
+    bool fd = !fdRequest;
+    int replies = 0;
+    while (bench.bus.Receive(f, fd)) {
+      EXPECT_EQ(fd, fdRequest) << "segment " << replies;
+      ++replies;
+    }
+    EXPECT_GT(replies, 0);
+  }
+}
+
 TEST(SimulatedBus, RepliesArriveAfterLatencyAndWireTimeWellWithinAMillisecond) {
   ManualBus bench;
   ASSERT_TRUE(bench.bus.Send(Command(1, {0xF0}), false));
