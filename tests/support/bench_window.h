@@ -27,6 +27,7 @@ struct BenchWindow {
   QString adapterKind = QStringLiteral("CAN-II");  // a test may connect through another kind
   bool canFd = false;                              // "CANFD" (1086) checked before connecting
   FileChooser* files = nullptr;
+  uint16_t telemetryPort = kTelemetryPort;  // where the window sends its PlotJuggler records
   std::unique_ptr<CVornixPCToolsDlg> window;
 
   // Opens the window with the bench described by `benchFile` and connects.
@@ -43,7 +44,7 @@ struct BenchWindow {
     adapters.write(("[" + adapterKind + "]\nchannel=" + channel + "\n").toUtf8());
     adapters.close();
     window = std::make_unique<CVornixPCToolsDlg>(
-        MainWindowContext{bus, messages, folder.path(), kTelemetryPort, provider, files});
+        MainWindowContext{bus, messages, folder.path(), telemetryPort, provider, files});
     window->Controls().As<QComboBox>(main_ids::kAdapterKind)->setEditText(adapterKind);
     if (canFd) window->OnOptionToggled(main_ids::kCanFd);
     window->OnConnect();
