@@ -19,6 +19,8 @@ inline constexpr int kKwCanFd = 1088;
 inline constexpr int kAll = 1074;
 inline constexpr int kUseMainId = 1084;
 inline constexpr int kScriptCounter = 1080;
+inline constexpr int kUpgradeButton = 1007;      // "升级程序"; the dispatcher reads its state
+inline constexpr int kAnglePrintButton = 1019;  // its caption is the angle-printing state
 // Our own addition, outside the dialog's numbering: shown while the connection
 // runs on the simulated servo bench, so no result is taken for a real servo's.
 inline constexpr int kBenchNotice = 2000;

@@ -18,7 +18,6 @@ using namespace main_ids;
 
 namespace {
 
-constexpr int kUpgradeButton = 1007;
 constexpr int kClearLogButton = 1054;
 constexpr int kPrintModeButton = 1055;
 constexpr int kDynamicDisplayBox = 1085;

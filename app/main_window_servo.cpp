@@ -30,7 +30,6 @@ namespace {
 constexpr int kScanButton = 1005;
 constexpr int kNewIdEdit = 1015;
 constexpr int kSetIdButton = 1016;
-constexpr int kAnglePrintButton = 1019;
 constexpr int kReverseButton = 1021;
 constexpr int kForwardButton = 1022;
 constexpr int kStopButton = 1023;

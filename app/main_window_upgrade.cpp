@@ -26,9 +26,7 @@ using namespace main_ids;
 
 namespace {
 
-constexpr int kUpgradeButton = 1007;
 constexpr int kOpenButton = 1012;
-constexpr int kAnglePrintButton = 1019;
 constexpr int kBatchEndId = 254;
 constexpr int kBatchEndPauseMs = 1500;
 constexpr uint8_t kResultSuccess = 1;
