@@ -150,7 +150,6 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<ResponseState> responses_;
   FactoryCode factoryCode_{};  // from the last FactoryCodeReply; zeros until one is seen
   MotionDirection motionDirection_ = MotionDirection::Stopped;
-  uint8_t oneKeyTestPhase_ = 0;
   CanChannelProvider* channels_;
   std::unique_ptr<CanChannelProvider> ownChannels_;
   std::unique_ptr<Connection> connection_;

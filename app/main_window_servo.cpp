@@ -199,7 +199,6 @@ void CVornixPCToolsDlg::SendMotion(MotionDirection direction) {
   UpdateData(true);
   const int servo = members_.selectedServoId;
   motionDirection_ = direction;
-  oneKeyTestPhase_ = 0;
   switch (direction) {
     case MotionDirection::Forward:
       bus_.SendFrame(SpeedForward(servo));
