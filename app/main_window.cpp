@@ -15,6 +15,7 @@
 #include "app/main_window_controls.h"
 #include "app/main_window_ids.h"
 #include "app/response_state.h"
+#include "app/window_op_events.h"
 #include "dialogs/colour_label.h"
 #include "dialogs/control_table.h"
 #include "dialogs/file_chooser.h"
@@ -26,8 +27,8 @@
 #include "transport/connection.h"
 #include "transport/frame_bus.h"
 #include "transport/rx_notify.h"
+#include "ops/upgrade_run.h"
 #include "upgrade/image_crc.h"
-#include "upgrade/upgrade_transfer.h"
 
 namespace vornix {
 
@@ -48,7 +49,8 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
       responses_(std::make_unique<ResponseState>(*this, bus_, context.telemetryPort)),
       channels_(context.channels),
       files_(context.files),
-      upgrade_(std::make_unique<UpgradeTransfer>(context.bus)),
+      events_(std::make_unique<WindowOpEvents>(*this)),
+      upgrade_(std::make_unique<UpgradeRun>(context.bus)),
       crcPolynomial_(kImageCrcPolynomial) {
   if (files_ == nullptr) {
     ownFiles_ = std::make_unique<QtFileChooser>();
@@ -65,6 +67,7 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
 CVornixPCToolsDlg::~CVornixPCToolsDlg() {
   qApp->removeEventFilter(this);
   bus_.SetNotifyTarget(nullptr);
+  upgradeBatch_.reset();
   upgrade_.reset();  // the transfer thread ends before the adapter goes
   connection_.reset();
 }
@@ -113,6 +116,16 @@ bool CVornixPCToolsDlg::UpdateData(bool saveAndValidate) {
   if (saveAndValidate) SyncLinkOptions();
   return ok;
 }
+
+bool CVornixPCToolsDlg::ReadFields() {
+  const MainMembers before = members_;
+  if (UpdateData(true)) return true;
+  members_ = before;
+  SyncLinkOptions();
+  return false;
+}
+
+void CVornixPCToolsDlg::ShowMessage(const QString& text) { messages_.ShowMessage(this, text); }
 
 void CVornixPCToolsDlg::OnInitDialog() {
   UpdateData(false);

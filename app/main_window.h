@@ -12,9 +12,13 @@
 #include "app/main_members.h"
 #include "app/window_timers.h"
 #include "dialogs/data_exchange.h"
+#include "ops/factory.h"
+#include "ops/op_context.h"
+#include "ops/servo_commands.h"
 #include "servo/commands.h"
 #include "telemetry/telemetry_publisher.h"
 #include "transport/frame.h"
+#include "transport/op_clock.h"
 
 namespace vornix {
 
@@ -25,7 +29,11 @@ class DeviceHotplugMonitor;
 class FileChooser;
 class FrameBus;
 class MessageSink;
+class UpgradeBatch;
+class UpgradeBatchHost;
+class UpgradeRun;
 class UpgradeTransfer;
+class WindowOpEvents;
 struct DeviceInfoAssembly;
 struct DeviceInfoFlags;
 struct ResponseState;
@@ -41,9 +49,6 @@ struct MainWindowContext {
   FileChooser* files = nullptr;
 };
 
-enum class MotionDirection : uint8_t { Stopped = 0, Forward = 1, Reverse = 2 };
-enum class FactoryOperation { Restore, Save };
-
 class CVornixPCToolsDlg : public QDialog {
   Q_OBJECT
  public:
@@ -55,6 +60,10 @@ class CVornixPCToolsDlg : public QDialog {
   // Reads the controls into the members (true) or shows the members (false);
   // reading returns false when it stopped at a bad value.
   bool UpdateData(bool saveAndValidate = true);
+  // A handler's read of its fields: on a bad value the validation message has
+  // been shown and the members are as they were, and the handler does nothing.
+  bool ReadFields();
+  void ShowMessage(const QString& text);
 
   WindowTimers& Timers() { return timers_; }
   void SetLabelState(int controlId, uint8_t state);
@@ -102,7 +111,9 @@ class CVornixPCToolsDlg : public QDialog {
   // False when nothing was started (the user has been told why).
   bool StartUpgrade();
   void MonitorUpgrade();
-  UpgradeTransfer& Upgrade() { return *upgrade_; }
+  UpgradeTransfer& Upgrade();
+  // One line of an upgrade's report: status label, its colour, the info box.
+  void ReportUpgradeLine(const QString& line, bool success);
 
  protected:
   bool event(QEvent* event) override;
@@ -136,8 +147,9 @@ class CVornixPCToolsDlg : public QDialog {
   void ConnectUpgradeHandlers();
   // Ends a running transfer without success (release, close).
   void StopUpgradeTransfer();
-  void ReportUpgradeLine(const QString& result, bool success);
-  void ContinueUpgradeBatch();
+  void EndUpgradeBatch();
+  OpContext Operation() { return {bus_, clock_, nullptr}; }
+  friend class UpgradeBatchFromServoBox;
 
   FrameBus& bus_;
   MessageSink& messages_;
@@ -157,11 +169,14 @@ class CVornixPCToolsDlg : public QDialog {
   bool closed_ = false;
   FileChooser* files_;
   std::unique_ptr<FileChooser> ownFiles_;
-  std::unique_ptr<UpgradeTransfer> upgrade_;
+  OpClock clock_;  // the operations' waits block the user-interface thread, as the servos need
+  std::unique_ptr<WindowOpEvents> events_;
+  std::unique_ptr<UpgradeRun> upgrade_;
+  std::unique_ptr<UpgradeBatchHost> upgradeHost_;
+  std::unique_ptr<UpgradeBatch> upgradeBatch_;
   uint32_t crcPolynomial_;
   bool upgradeBatchFirst_ = true;
-  QString upgradeBatchReport_;        // the lines of the batch that runs
-  QString lastPreparationFailure_;  // why the last start stopped before its transfer
+  QString upgradeBatchReport_;  // the lines of the batch that runs
 };
 
 }  // namespace vornix

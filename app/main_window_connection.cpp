@@ -58,7 +58,7 @@ void CVornixPCToolsDlg::SyncLinkOptions() {
 }
 
 void CVornixPCToolsDlg::OnConnect() {
-  UpdateData(true);
+  if (!ReadFields()) return;
   const std::string kind = members_.adapterKind.toStdString();
   ConnectRequest request;
   request.baud = members_.baud;

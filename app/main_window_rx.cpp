@@ -107,7 +107,7 @@ void CVornixPCToolsDlg::HandleDeviceInfoReply(const FrameRecord& frame, DeviceIn
 }
 
 void CVornixPCToolsDlg::OnServoIdEditChange() {
-  UpdateData(true);
+  if (!ReadFields()) return;
   ShowSelectedServoIdentity();
 }
 

@@ -1,24 +1,21 @@
-// The main window's firmware upgrade: the image file, the start of one
-// servo's transfer and the 10 ms monitor that reports it and walks a batch
-// over every listed servo. The transfer itself runs on its own thread
-// (upgrade/); this side only reads the shared state.
+// The main window's firmware upgrade: the image file, the start of a batch
+// (one servo, or every servo of box 1011 when "全部" is checked) and the 10 ms
+// monitor of timer 1 that drives it. The batch and the transfer live in ops/;
+// this side reads the controls for each start and walks the live servo box.
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QProgressBar>
-#include <QThread>
 
+#include "app/label_state.h"
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "app/response_state.h"
+#include "app/window_op_events.h"
 #include "dialogs/control_table.h"
 #include "dialogs/file_chooser.h"
 #include "dialogs/log_view.h"
-#include "dialogs/message_sink.h"
-#include "transport/frame_bus.h"
-#include "upgrade/upgrade_image.h"
-#include "upgrade/upgrade_result.h"
-#include "upgrade/upgrade_transfer.h"
+#include "ops/op_texts.h"
+#include "ops/upgrade_run.h"
 
 namespace vornix {
 
@@ -27,42 +24,63 @@ using namespace main_ids;
 namespace {
 
 constexpr int kOpenButton = 1012;
-constexpr int kBatchEndId = 254;
-constexpr int kBatchEndPauseMs = 1500;
 constexpr uint8_t kResultSuccess = 1;
 constexpr uint8_t kResultFailure = 2;
 
-// Tells the user through the window's message boxes and status label, and
-// keeps the last text so a batch can report why an entry was not upgraded.
-class WindowImageReport : public ImageCheckReport {
- public:
-  WindowImageReport(QWidget* owner, MessageSink& messages, ControlTable& controls)
-      : owner_(owner), messages_(messages), controls_(controls) {}
-  void ShowMessage(const QString& text) override {
-    messages_.ShowMessage(owner_, text);
-    last = text.trimmed();
-  }
-  void SetStatus(const QString& text) override {
-    controls_.SetText(kStatusLabel, text);
-    last = text;
-  }
-  void EnableUpgradeButton() override { controls_.Enable(kUpgradeButton, true); }
-
-  QString last;
-
- private:
-  QWidget* owner_;
-  MessageSink& messages_;
-  ControlTable& controls_;
-};
+int EntryValue(const QComboBox* box, int index) { return box->itemText(index).trimmed().toInt(); }
 
 }  // namespace
 
+// The batch's servos come from box 1011 as it is at each step, and every
+// start reads the window's fields again, as the button does.
+class UpgradeBatchFromServoBox : public UpgradeBatchHost {
+ public:
+  explicit UpgradeBatchFromServoBox(CVornixPCToolsDlg& window) : w_(window) {}
+
+  std::optional<UpgradePlan> PlanStart() override {
+    if (!w_.ReadFields()) return std::nullopt;
+    MainMembers& m = w_.members_;
+    if (w_.responses_->anglePrinting) {
+      w_.controls_->SetText(kAnglePrintButton, QStringLiteral("停止角度打印"));
+      w_.ToggleAnglePrint();
+    }
+    auto* box = w_.controls_->As<QComboBox>(kServoId);
+    if (w_.upgradeBatchFirst_ && m.allServos) {
+      box->setCurrentIndex(0);
+      m.selectedServoId = EntryValue(box, 0);
+      w_.upgradeBatchFirst_ = false;
+    }
+    w_.SetLabelState(kStatusLabel, 0);
+    w_.controls_->As<LogView>(kLogView)->Clear();
+    UpgradePlan plan;
+    plan.servo = m.selectedServoId;
+    plan.request.firmwarePath = m.firmwarePath.toStdString();
+    plan.request.protocol = m.kwCanFd ? TransferProtocol::RegisterFrames : TransferProtocol::CommandFrames;
+    plan.request.crcPolynomial = w_.crcPolynomial_;
+    return plan;
+  }
+
+  std::optional<int> Advance() override {
+    auto* box = w_.controls_->As<QComboBox>(kServoId);
+    if (!w_.members_.allServos || box->currentIndex() >= box->count() - 1) return std::nullopt;
+    box->setCurrentIndex(box->currentIndex() + 1);
+    w_.members_.selectedServoId = EntryValue(box, box->currentIndex());
+    return w_.members_.selectedServoId;
+  }
+
+ private:
+  CVornixPCToolsDlg& w_;
+};
+
 void CVornixPCToolsDlg::ConnectUpgradeHandlers() {
+  upgradeHost_ = std::make_unique<UpgradeBatchFromServoBox>(*this);
+  upgradeBatch_ = std::make_unique<UpgradeBatch>(*upgrade_, *upgradeHost_, *events_);
   connect(controls_->As<QAbstractButton>(kUpgradeButton), &QAbstractButton::clicked, this, [this] { StartUpgrade(); });
   connect(controls_->As<QAbstractButton>(kOpenButton), &QAbstractButton::clicked, this,
           &CVornixPCToolsDlg::ChooseImageFile);
 }
+
+UpgradeTransfer& CVornixPCToolsDlg::Upgrade() { return upgrade_->Transfer(); }
 
 void CVornixPCToolsDlg::ChooseImageFile() {
   const QStringList filters = {QStringLiteral("bin Files (*.bin)"), QStringLiteral("All Files (*)")};
@@ -72,78 +90,37 @@ void CVornixPCToolsDlg::ChooseImageFile() {
 }
 
 bool CVornixPCToolsDlg::StartUpgrade() {
-  UpdateData(true);
-  if (responses_->anglePrinting) {
-    controls_->SetText(kAnglePrintButton, QStringLiteral("停止角度打印"));
-    ToggleAnglePrint();
-  }
-  auto* servoBox = controls_->As<QComboBox>(kServoId);
-  if (upgradeBatchFirst_ && members_.allServos) {
-    servoBox->setCurrentIndex(0);
-    members_.selectedServoId = servoBox->itemText(0).trimmed().toInt();
-    upgradeBatchFirst_ = false;
-  }
-  SetLabelState(kStatusLabel, 0);
-  controls_->As<LogView>(kLogView)->Clear();
-  WindowImageReport report(this, messages_, *controls_);
-  std::optional<UpgradeImage> image =
-      PrepareUpgradeImage(members_.selectedServoId, members_.firmwarePath, report, crcPolynomial_);
-  if (!image) {
-    lastPreparationFailure_ = report.last;
-    return false;
-  }
-  controls_->Enable(kUpgradeButton, false);
-  const TransferProtocol protocol =
-      members_.kwCanFd ? TransferProtocol::RegisterFrames : TransferProtocol::CommandFrames;
-  if (!upgrade_->Start(protocol, members_.selectedServoId, std::move(*image))) {
-    // Nothing runs that could ever end the upgrade: the button is usable again.
-    lastPreparationFailure_ = QStringLiteral("线程创建失败！");
-    messages_.ShowMessage(this, lastPreparationFailure_);
-    controls_->Enable(kUpgradeButton, true);
-    return false;
-  }
+  const BatchState state = upgradeBatch_->Begin();
+  // 1007 stays disabled while a transfer runs; a refused start leaves it usable.
+  controls_->Enable(kUpgradeButton, state != BatchState::Running);
+  if (state != BatchState::Running) return false;
   timers_.SetTimer(kUpgradeMonitorTimer, kUpgradeMonitorPeriodMs);
   return true;
 }
 
 void CVornixPCToolsDlg::MonitorUpgrade() {
-  const UpgradeState& state = upgrade_->State();
-  auto* progress = controls_->As<QProgressBar>(kProgress);
-  progress->setValue(state.progress.load());
-  if (!state.finished.load()) return;
-  upgrade_->Join();
-  controls_->Enable(kUpgradeButton, true);
-  const bool success = state.success.load();
-  if (success) progress->setValue(100);
-  ReportUpgradeLine(UpgradeResultText(success, state.progress.load()), success);
-  ContinueUpgradeBatch();
+  const BatchState state = upgradeBatch_->Tick();
+  controls_->Enable(kUpgradeButton, state != BatchState::Running);
+  if (state == BatchState::Done) EndUpgradeBatch();
+  if (state == BatchState::Cancelled || state == BatchState::NotStarted) timers_.KillTimer(kUpgradeMonitorTimer);
 }
 
-void CVornixPCToolsDlg::ReportUpgradeLine(const QString& result, bool success) {
-  const QString text = QString::asprintf("ID:%02d ", members_.selectedServoId) + result;
+void CVornixPCToolsDlg::ReportUpgradeLine(const QString& line, bool success) {
   SetLabelState(kStatusLabel, success ? kResultSuccess : kResultFailure);
-  controls_->SetText(kStatusLabel, text);
-  members_.infoText += text + QStringLiteral("\r\n");
-  upgradeBatchReport_ += text + QStringLiteral("\r\n");
+  controls_->SetText(kStatusLabel, line);
+  members_.infoText += line + QStringLiteral("\r\n");
+  upgradeBatchReport_ += line + QStringLiteral("\r\n");
   UpdateData(false);
 }
 
-void CVornixPCToolsDlg::ContinueUpgradeBatch() {
-  auto* servoBox = controls_->As<QComboBox>(kServoId);
-  while (members_.allServos && servoBox->currentIndex() < servoBox->count() - 1) {
-    servoBox->setCurrentIndex(servoBox->currentIndex() + 1);
-    members_.selectedServoId = servoBox->currentText().trimmed().toInt();
-    if (members_.selectedServoId == kBatchEndId) break;
-    if (StartUpgrade()) return;  // timer 1 keeps running for it
-    // This entry was never upgraded: its own failure, not the previous outcome.
-    ReportUpgradeLine(lastPreparationFailure_, false);
-  }
+void CVornixPCToolsDlg::EndUpgradeBatch() {
+  const QString done = QString::fromUtf8(op_texts::kBatchDone);
   upgradeBatchFirst_ = true;
-  members_.infoText += QStringLiteral("升级操作完成\r\n");
-  upgradeBatchReport_ += QStringLiteral("升级操作完成\r\n");
+  members_.infoText += done;
+  upgradeBatchReport_ += done;
   UpdateData(false);
   timers_.KillTimer(kUpgradeMonitorTimer);
-  QThread::msleep(kBatchEndPauseMs);
+  clock_.SleepMs(op_policy::kBatchEndPauseMs);
   ScanDevices();
   // The scan empties the info box; the batch's results stay in front of its listing.
   members_.infoText = upgradeBatchReport_ + members_.infoText;
@@ -153,7 +130,7 @@ void CVornixPCToolsDlg::ContinueUpgradeBatch() {
 
 void CVornixPCToolsDlg::StopUpgradeTransfer() {
   if (!upgrade_->Running() && !timers_.IsRunning(kUpgradeMonitorTimer)) return;
-  upgrade_->Stop();
+  upgradeBatch_->Cancel();
   upgradeBatchFirst_ = true;
   upgradeBatchReport_.clear();
   controls_->Enable(kUpgradeButton, true);

@@ -26,7 +26,7 @@ void ServoListBox::AppendInfoLine(std::string_view line) {
 
 void ServoListBox::AddServo(int servoId) { ServoBox(window_)->addItem(QString::number(servoId)); }
 
-void ServoListBox::RefreshAfterFirstListing() {
+void ServoListBox::FirstServoListed() {
   window_.UpdateData(false);
   ServoBox(window_)->setCurrentIndex(0);
   window_.OnServoIdEditChange();

@@ -15,7 +15,7 @@ class ServoListBox : public ServoListing {
   bool IsListed(int servoId) const override;
   void AppendInfoLine(std::string_view line) override;
   void AddServo(int servoId) override;
-  void RefreshAfterFirstListing() override;
+  void FirstServoListed() override;
 
  private:
   CVornixPCToolsDlg& window_;

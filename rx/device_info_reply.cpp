@@ -30,7 +30,7 @@ void ListServo(uint8_t idHigh, uint8_t idLow, const DeviceInfoAssembly& assembly
   listing.AppendInfoLine(std::string_view(line, size_t(n)));
   listing.AddServo(idLow);
   if (flags.notFound) {
-    listing.RefreshAfterFirstListing();
+    listing.FirstServoListed();
     flags.notFound = false;
   }
 }

@@ -23,17 +23,16 @@ struct DeviceInfoFlags {
   bool notFound = true;
 };
 
-// What the decoder changes in the window: the servo-ID box and the info box text.
+// Where the decoder lists the servos whose identity it completed.
 class ServoListing {
  public:
   virtual ~ServoListing() = default;
   virtual bool IsListed(int servoId) const = 0;
-  // Appends to the info box text; the box shows it at its next refresh.
+  // One line per listed servo: its identifier and identity bytes in hex, CR LF.
   virtual void AppendInfoLine(std::string_view line) = 0;
   virtual void AddServo(int servoId) = 0;
-  // After the first servo is listed: refresh the controls, select the box's
-  // first entry and handle it as an edited servo-ID box.
-  virtual void RefreshAfterFirstListing() = 0;
+  // Once per scan (or per decoder), after the first servo has been listed.
+  virtual void FirstServoListed() = 0;
 };
 
 // Segments 0..9 of up to 8 bytes fill the 64-byte assembly exactly; a reply

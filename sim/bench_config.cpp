@@ -130,6 +130,7 @@ bool SetServoKey(ServoConfig& s, const std::string& key, const std::string& v) {
       {"wrong_verify_crc", [&] { return ParseFlag(v, f.wrongVerifyCrc); }},
       {"hardware_refusal", [&] { return ParseFlag(v, f.hardwareRefusal); }},
       {"refuse_block_once", [&] { return ParseNumber<int>(v, f.refuseBlockOnce, -1, 65535); }},
+      {"silent_after_bytes", [&] { return ParseNumber<uint32_t>(v, f.silentAfterBytes, 0, 1u << 30); }},
       {"reversed", [&] { return ParseFlag(v, f.reversed); }},
       {"sensor_distortion", [&] { return ParseNumber<uint32_t>(v, f.sensorDistortion, 0, 2047); }},
       {"lock_offset", [&] { return ParseNumber<int>(v, f.lockOffset, -2048, 2047); }},

@@ -85,6 +85,10 @@ std::optional<uint8_t> BlockUpgradeReceiver::OnData(const uint8_t* data, int len
   if (headerBlock_ < 0 || length != kDataFrameLength) return std::nullopt;
   std::copy(data, data + kDataFrameLength, block_.begin() + framesIn_ * kDataFrameLength);
   if (++framesIn_ < kFramesPerBlock) return std::nullopt;
+  if (faults_.silentAfterBytes != 0 && uint64_t(blocksDone_) * kBlockSize >= faults_.silentAfterBytes) {
+    headerBlock_ = -1;
+    return std::nullopt;
+  }
   const int index = headerBlock_;
   headerBlock_ = -1;
   if (BlockCrc16(block_.data(), block_.size()) != headerCrc_) return kBadBlockCrc;

@@ -52,6 +52,7 @@ std::optional<std::vector<uint8_t>> CommandUpgradeReceiver::OnStart(const uint8_
 
 std::optional<std::vector<uint8_t>> CommandUpgradeReceiver::OnData(const uint8_t* data, int length) {
   if (!open_ || length < 5 || length > chunk_) return std::nullopt;
+  if (faults_.silentAfterBytes != 0 && next_ >= faults_.silentAfterBytes) return std::nullopt;
   const uint32_t offset = uint32_t(data[1]) | uint32_t(data[2]) << 8 | uint32_t(data[3]) << 16;
   const uint32_t payload = uint32_t(length - 4);
   // The frame just acknowledged again (its answer was lost) gets the same answer;

@@ -25,6 +25,7 @@ struct ServoFaults {
   bool wrongVerifyCrc = false;    // the verification answer carries a wrong CRC (register-frame: status 1)
   bool hardwareRefusal = false;   // right CRC, verification refused for the hardware version
   int refuseBlockOnce = -1;       // register-frame block index refused the first time it arrives
+  uint32_t silentAfterBytes = 0;  // once it holds this many image bytes, data goes unanswered (0: never)
   bool reversed = false;          // turns the other way from the one commanded
   uint32_t sensorDistortion = 0;  // non-linear position sensor: error amplitude in counts
   int lockOffset = 0;             // position lock settles this many counts off its target

@@ -22,8 +22,6 @@ constexpr uint8_t kStatusAccepted = 5;
 constexpr int kVerifyAttempts = 5;
 constexpr int kVerifyPollMs = 10;
 constexpr int kVerifyPolls = 102;
-// Offsets travel in 3 bytes: a larger image cannot be addressed.
-constexpr uint64_t kLargestImage = 1u << 24;
 
 uint32_t Le24(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
 
@@ -33,7 +31,7 @@ class CommandTransfer {
 
   void Run() {
     job_.state.progress = 0;
-    if (job_.image.size == 0 || job_.image.size > kLargestImage) return;
+    if (job_.image.size == 0 || job_.image.size > kLargestCommandFrameImage) return;
     if (!StartHandshake() || !SendImage()) return;
     Verify();
   }
@@ -104,6 +102,7 @@ class CommandTransfer {
 
   void Verify() {
     const uint32_t crc = job_.image.crc;
+    job_.state.verifying = true;
     for (int attempt = 0; attempt < kVerifyAttempts && !job_.state.success; ++attempt) {
       if (job_.StopRequested()) return;
       job_.state.progress = kProgressVerifying;

@@ -24,8 +24,6 @@ constexpr int kFramesPerBlock = int(kUpgradeBlockSize) / kFdUpgradeDataLength;
 constexpr int kStepAttempts = 5;
 constexpr int kStepPollMs = 30;
 constexpr int kStepPolls = 102;
-// The block index travels in 2 bytes.
-constexpr uint64_t kLargestImage = uint64_t(0xFFFF) * kUpgradeBlockSize;
 
 enum class Sub : uint8_t { Start = 1, Block = 2, Verify = 3, Step4 = 4, Step5 = 5 };
 
@@ -35,9 +33,10 @@ class RegisterTransfer {
 
   void Run() {
     job_.state.progress = 0;
-    if (job_.image.size == 0 || job_.image.size > kLargestImage) return;
+    if (job_.image.size == 0 || job_.image.size > kLargestRegisterFrameImage) return;
     if (!StartHandshake() || !SendBlocks()) return;
     job_.state.progress = kProgressVerifying;
+    job_.state.verifying = true;
     CloseTransfer();
   }
 

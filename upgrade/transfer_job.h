@@ -4,7 +4,7 @@
 // servo and the image, which the thread owns and frees when it ends.
 
 #include "transport/frame_bus.h"
-#include "upgrade/transfer_clock.h"
+#include "transport/op_clock.h"
 #include "upgrade/upgrade_image.h"
 #include "upgrade/upgrade_state.h"
 
@@ -13,7 +13,7 @@ namespace vornix {
 struct TransferJob {
   FrameBus& bus;
   UpgradeState& state;
-  TransferClock clock;
+  OpClock clock;
   int target = 0;
   UpgradeImage image;
 

@@ -1,11 +1,10 @@
 #include "upgrade/upgrade_image.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <QFile>
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <new>
 
 #include "upgrade/image_crc.h"
@@ -13,59 +12,71 @@
 namespace vornix {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
 };
+
+ImageLoad Failed(ImageLoadError error, int errorNumber = 0, uint64_t fileSize = 0) {
+  ImageLoad load;
+  load.error = error;
+  load.errorNumber = errorNumber;
+  load.fileSize = fileSize;
+  return load;
+}
+
+// Reads exactly `length` bytes; false (with errno, or EIO at an early end) otherwise.
+bool ReadWhole(int fd, uint8_t* into, uint64_t length, int& errorNumber) {
+  uint64_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::read(fd, into + done, size_t(length - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      errorNumber = n < 0 ? errno : EIO;
+      return false;
+    }
+    done += uint64_t(n);
+  }
+  return true;
+}
 
 }  // namespace
 
-std::optional<UpgradeImage> PrepareUpgradeImage(int targetId, const QString& path, ImageCheckReport& report,
-                                                uint32_t crcPolynomial) {
-  if (targetId == 0) {
-    report.ShowMessage(QStringLiteral("设备号错误！"));
-    return std::nullopt;
-  }
-  if (path.isEmpty()) {
-    report.ShowMessage(QStringLiteral("请先选择更新文件！"));
-    return std::nullopt;
-  }
-  errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(QFile::encodeName(path).constData(), "rb"));
-  if (!file) {
-    report.ShowMessage(QStringLiteral("选择的文件不存在%1\n").arg(errno));
-    report.EnableUpgradeButton();
-    return std::nullopt;
-  }
+ImageLoad LoadUpgradeImage(const std::string& path, uint64_t largestImage, uint32_t crcPolynomial) {
+  // Non-blocking, so that opening a FIFO returns at once and fstat can refuse it.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) return Failed(ImageLoadError::CannotOpen, errno);
   struct stat info {};
-  if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
-    // A folder or a device opens too, but has no image to read.
-    report.ShowMessage(QStringLiteral("选择的文件不存在%1\n").arg(S_ISDIR(info.st_mode) ? EISDIR : EINVAL));
-    report.EnableUpgradeButton();
-    return std::nullopt;
-  }
-  report.SetStatus(QStringLiteral("开始升级！"));
+  if (::fstat(file.get(), &info) != 0) return Failed(ImageLoadError::CannotOpen, errno);
+  if (!S_ISREG(info.st_mode)) return Failed(ImageLoadError::NotRegularFile, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
   const uint64_t length = uint64_t(info.st_size);
-  if (length == 0) {
-    report.SetStatus(QStringLiteral("文件内容为空"));
-    return std::nullopt;
-  }
+  if (length == 0) return Failed(ImageLoadError::Empty);
+  if (length > largestImage) return Failed(ImageLoadError::TooLarge, 0, length);
+  ImageLoad load;
+  load.fileSize = length;
   UpgradeImage image;
   image.size = (length + kUpgradeBlockSize - 1) / kUpgradeBlockSize * kUpgradeBlockSize;
   try {
     image.bytes.assign(image.size, 0xFF);
   } catch (const std::bad_alloc&) {
-    report.ShowMessage(QStringLiteral("申请内存出错，请关闭一些应用后重试！"));
-    return std::nullopt;
+    return Failed(ImageLoadError::OutOfMemory, 0, length);
   }
-  const size_t read = std::fread(image.bytes.data(), 1, size_t(length), file.get());
-  if (read != size_t(length)) {
-    // A file that shrank or failed while being read: never upgrade with a part of it.
-    report.ShowMessage(QStringLiteral("选择的文件不存在%1\n").arg(errno ? errno : EIO));
-    report.EnableUpgradeButton();
-    return std::nullopt;
-  }
+  int errorNumber = 0;
+  // A file that shrank or failed while being read: never upgrade with a part of it.
+  if (!ReadWhole(file.get(), image.bytes.data(), length, errorNumber))
+    return Failed(ImageLoadError::ReadFailed, errorNumber, length);
   image.crc = ImageCrc32(image.bytes.data(), image.bytes.size(), crcPolynomial);
-  return image;
+  load.image = std::move(image);
+  return load;
 }
 
 }  // namespace vornix

@@ -2,14 +2,18 @@
 // The firmware image of one upgrade: the file's bytes padded with 0xFF to
 // whole 2048-byte blocks, with the CRC-32 the standard-frame transfer verifies.
 
-#include <QString>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vornix {
 
 inline constexpr uint64_t kUpgradeBlockSize = 2048;
+// Offsets of the standard-frame transfer travel in 3 bytes.
+inline constexpr uint64_t kLargestCommandFrameImage = uint64_t(1) << 24;
+// The block index of the register-frame transfer travels in 2 bytes.
+inline constexpr uint64_t kLargestRegisterFrameImage = uint64_t(0xFFFF) * kUpgradeBlockSize;
 
 struct UpgradeImage {
   std::vector<uint8_t> bytes;  // exactly `size` bytes
@@ -17,18 +21,26 @@ struct UpgradeImage {
   uint32_t crc = 0;
 };
 
-// What checking an image tells the user, in the window's words.
-class ImageCheckReport {
- public:
-  virtual ~ImageCheckReport() = default;
-  virtual void ShowMessage(const QString& text) = 0;
-  virtual void SetStatus(const QString& text) = 0;
-  virtual void EnableUpgradeButton() = 0;
+enum class ImageLoadError {
+  None,
+  CannotOpen,      // errorNumber says why
+  NotRegularFile,  // a folder, FIFO or device: errorNumber is EISDIR or EINVAL
+  TooLarge,        // fileSize is above the largest image allowed
+  Empty,
+  OutOfMemory,
+  ReadFailed,  // the file shrank or failed while being read; errorNumber says why
 };
 
-// Checks the target and the file and loads the image; on failure the user has
-// been told why and nothing is returned.
-std::optional<UpgradeImage> PrepareUpgradeImage(int targetId, const QString& path, ImageCheckReport& report,
-                                                uint32_t crcPolynomial);
+struct ImageLoad {
+  std::optional<UpgradeImage> image;
+  ImageLoadError error = ImageLoadError::None;
+  int errorNumber = 0;
+  uint64_t fileSize = 0;
+};
+
+// Reads a firmware file. Anything that is not a regular file is refused
+// before a blocking open (a FIFO would block the caller for ever), and a file
+// above `largestImage` before it is read.
+ImageLoad LoadUpgradeImage(const std::string& path, uint64_t largestImage, uint32_t crcPolynomial);
 
 }  // namespace vornix

@@ -9,7 +9,7 @@
 
 namespace vornix {
 
-// Progress values that also carry the result once the thread has ended.
+// Progress values that also carry the result once a verification has run.
 inline constexpr uint8_t kProgressVerifying = 99;  // final verification got no matching answer
 inline constexpr uint8_t kProgressVerified = 100;  // the servo answered the verification with the image CRC
 
@@ -17,12 +17,16 @@ struct UpgradeState {
   std::atomic<bool> finished{false};
   std::atomic<bool> success{false};
   std::atomic<uint8_t> progress{0};  // 0..100
+  // Set when the verification begins. The data phase reaches 99 % too, so only
+  // this tells a failed verification from a servo that fell silent before it.
+  std::atomic<bool> verifying{false};
   std::atomic<bool> stopRequested{false};
 
   void Reset() {
     finished = false;
     success = false;
     progress = 0;
+    verifying = false;
     stopRequested = false;
   }
 };

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "upgrade/transfer_clock.h"
+#include "transport/op_clock.h"
 #include "upgrade/upgrade_image.h"
 #include "upgrade/upgrade_state.h"
 
@@ -33,12 +33,12 @@ class UpgradeTransfer {
   bool Running() const { return thread_.joinable() && !state_.finished.load(); }
 
   const UpgradeState& State() const { return state_; }
-  void SetClock(TransferClock clock) { clock_ = clock; }
+  void SetClock(OpClock clock) { clock_ = clock; }
 
  private:
   FrameBus& bus_;
   UpgradeState state_;
-  TransferClock clock_;
+  OpClock clock_;
   std::thread thread_;
 };
 

@@ -1,16 +1,12 @@
-// The servo operations of the main window, end to end on the simulated bench.
+// The servo operations of the main window on the simulated bench: how the
+// window reads its fields for them and shows what they return. What the
+// operations send and decide is tested without a window (tests/ops).
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include <QTest>
-#include <QThread>
-#include <mutex>
-#include <optional>
-#include <vector>
 
 #include "app/response_state.h"
-#include "servo/commands.h"
-#include "servo/replies.h"
+#include "app/window_timers.h"
 #include "tests/support/bench_window.h"
 
 namespace vornix {
@@ -22,6 +18,8 @@ constexpr int kStatusLabel = 1008;
 constexpr int kVersionEdit = 1017;
 constexpr int kNewIdEdit = 1015;
 constexpr int kAnglePrintButton = 1019;
+constexpr int kFilePath = 1001;
+constexpr int kScriptInterval = 1079;  // read after the servo ID: a field the operations do not use
 
 TEST(ServoOperations, ScanListsTheBenchServosWithTheirIdentities) {
   BenchWindow bench;
@@ -62,144 +60,52 @@ TEST(ServoOperations, ScanListsTheBenchServosWithTheirIdentities) {
   EXPECT_TRUE(bench.Controls().Widget(kBenchNotice)->isHidden());
 }
 
-TEST(ServoOperations, EmptyBusQueriesEveryIdAndSaysNothingWasFound) {
-  BenchWindow bench;
-  bench.Connect("[servo 9]\nsilent = yes\n");
-  bench.SentLines();
-  bench.window->ScanDevices();
-  EXPECT_EQ(bench.window->Members().infoText, "未找到设备！\r\n");
-  EXPECT_TRUE(bench.ListedServos().isEmpty());
-  const QStringList sent = bench.SentLines();
-  ASSERT_EQ(sent.size(), 256);
-  for (int id = 1; id <= 255; ++id) EXPECT_EQ(sent[id - 1], QString::asprintf("00 %02x:f0 ", id));
-  EXPECT_EQ(sent.last(), "00 00:c1 01 ");
-}
-
-TEST(ServoOperations, IdChangeMovesTheServoAndTheNextScanListsIt) {
-  BenchWindow bench;
-  bench.Connect();
-  bench.Controls().SetText(kServoId, "2");
-  bench.Controls().SetText(kNewIdEdit, "9");
-  bench.window->ChangeServoId();
-  EXPECT_EQ(bench.Controls().Text(kStatusLabel), "ID已修改！");
-  EXPECT_EQ(bench.ListedServos(), (QStringList{"1", "3", "9"}));
-  EXPECT_TRUE(bench.messages.texts.isEmpty());
-}
-
-TEST(ServoOperations, IdChangeWithoutAnAnswerFails) {
-  BenchWindow bench;
-  bench.Connect();
-  bench.Controls().SetText(kServoId, "5");  // nobody has ID 5
-  bench.Controls().SetText(kNewIdEdit, "6");
-  bench.SentLines();
-  bench.window->ChangeServoId();
-  const QStringList sent = bench.SentLines();
-  ASSERT_GE(sent.size(), 2);
-  EXPECT_EQ(sent[0], "00 05:e9 06 ");
-  EXPECT_EQ(sent[1], "00 05:e9 06 00 00 00 00 ") << "the confirmation still goes out, with zeros";
-  // The scan at the end refreshes the box; the failure text was shown before it.
-  EXPECT_NE(bench.Controls().Text(kStatusLabel), "ID已修改！");
-  EXPECT_EQ(bench.ListedServos(), (QStringList{"1", "2", "3"}));
-}
-
-// The new ID's low byte reaches every servo's ID field: 0 is broadcast and 255
-// is no servo, so nothing outside 1..254 may be sent (-256 and 256 are 0 in
-// the low byte, -1 is 255).
-TEST(ServoOperations, IdChangeRefusesIdsThatAreNotOneTo254) {
-  BenchWindow bench;
-  bench.Connect();
-  bench.Controls().SetText(kServoId, "1");
-  for (const char* newId : {"0", "255", "256", "-1", "-256", "1000"}) {
-    bench.messages.texts.clear();
-    bench.SentLines();
-    bench.Controls().SetText(kNewIdEdit, newId);
-    bench.window->ChangeServoId();
-    EXPECT_EQ(bench.messages.texts, QStringList{"数据不合理！！"}) << newId;
-    EXPECT_TRUE(bench.SentLines().isEmpty()) << newId;
+TEST(ServoOperations, WindowShowsWhatEachOperationReturns) {
+  const struct {
+    const char* name;
+    const char* benchFile;
+    const char* servo;
+    const char* newId;
+    void (*run)(CVornixPCToolsDlg&);
+    const char* status;       // status label afterwards; null: not looked at
+    const char* versionText;  // edit 1017 afterwards; null: not looked at
+    QStringList listed;       // box 1011 after the operation's closing scan
+    QStringList messages;
+  } cases[] = {
+      {"nobody answers the scan", "[servo 9]\nsilent = yes\n", "0", "1", [](CVornixPCToolsDlg& w) { w.ScanDevices(); },
+       nullptr, nullptr, {}, {}},
+      {"ID change", "", "2", "9", [](CVornixPCToolsDlg& w) { w.ChangeServoId(); }, "ID已修改！", nullptr,
+       {"1", "3", "9"}, {}},
+      {"ID change unanswered", "", "5", "6", [](CVornixPCToolsDlg& w) { w.ChangeServoId(); }, nullptr, nullptr,
+       {"1", "2", "3"}, {}},
+      {"ID change refused", "", "1", "255", [](CVornixPCToolsDlg& w) { w.ChangeServoId(); }, nullptr, nullptr,
+       {}, {"数据不合理！！"}},
+      {"factory save", "[servo 4]\n", "4", "1",
+       [](CVornixPCToolsDlg& w) { w.RunFactoryOperation(FactoryOperation::Save); }, "已保存出厂！", nullptr, {"4"}, {}},
+      {"factory restore to the factory ID", "[servo 7]\nfactory_id = 1\n", "7", "1",
+       [](CVornixPCToolsDlg& w) { w.RunFactoryOperation(FactoryOperation::Restore); }, "已恢复出厂！", nullptr, {"1"},
+       {}},
+      {"factory restore unanswered", "", "5", "1",
+       [](CVornixPCToolsDlg& w) { w.RunFactoryOperation(FactoryOperation::Restore); }, "恢复出厂失败！", nullptr, {},
+       {}},
+  };
+  for (const auto& c : cases) {
+    BenchWindow bench;
+    bench.Connect(c.benchFile);
+    bench.Controls().SetText(kServoId, c.servo);
+    bench.Controls().SetText(kNewIdEdit, c.newId);
+    c.run(*bench.window);
+    if (c.status) EXPECT_EQ(bench.Controls().Text(kStatusLabel), c.status) << c.name;
+    EXPECT_EQ(bench.ListedServos(), c.listed) << c.name;
+    EXPECT_EQ(bench.messages.texts, c.messages) << c.name;
+    if (std::string(c.name) == "nobody answers the scan")
+      EXPECT_EQ(bench.window->Members().infoText, "未找到设备！\r\n");
+    if (std::string(c.name) == "ID change unanswered")
+      EXPECT_NE(bench.Controls().Text(kStatusLabel), "ID已修改！") << "the version edit said it before the scan";
   }
 }
 
-TEST(ServoOperations, SaveFactorySendsTheCodeTheServoHandedOut) {
-  BenchWindow bench;
-  bench.Connect("[servo 4]\nfactory_code = c3 81 7e 24\n");
-  bench.Controls().SetText(kServoId, "4");
-  bench.SentLines();
-  bench.window->RunFactoryOperation(FactoryOperation::Save);
-  const QStringList sent = bench.SentLines();
-  ASSERT_GE(sent.size(), 3);
-  EXPECT_EQ(sent.mid(0, 3), (QStringList{"00 04:83 01 ", "00 04:ea ", "00 04:ea c3 81 7e 24 01 "}));
-  EXPECT_EQ(sent.size(), 3 + 256) << "a scan follows a success";
-  EXPECT_EQ(bench.Controls().Text(kStatusLabel), "已保存出厂！");
-  EXPECT_EQ(bench.ListedServos(), QStringList{"4"});
-}
-
-TEST(ServoOperations, RestoreReturnsTheServoToItsFactoryId) {
-  BenchWindow bench;
-  bench.Connect("[servo 7]\nfactory_id = 1\n");
-  bench.Controls().SetText(kServoId, "7");
-  bench.window->RunFactoryOperation(FactoryOperation::Restore);
-  EXPECT_EQ(bench.Controls().Text(kStatusLabel), "已恢复出厂！");
-  EXPECT_EQ(bench.ListedServos(), QStringList{"1"});
-}
-
-// A servo that hands out its factory code but never confirms the restore.
-class CodeOnlyServo : public CanChannel {
- public:
-  bool Open(const CanChannelConfig&) override { return true; }
-  void Close() override {}
-  bool Send(const CanFrame& frame, bool) override {
-    std::lock_guard lock(guard_);
-    if (frame.length == 1 && frame.data[0] == 0xEA)
-      replies_.push_back(CanFrame::Make(frame.id[0], kStandardFormat, {0xEA, 0x00, 0x11, 0x22, 0x33, 0x44}));
-    return true;
-  }
-  bool Receive(CanFrame& frame, bool& fd) override {
-    std::lock_guard lock(guard_);
-    if (replies_.empty()) return false;
-    frame = replies_.front();
-    replies_.erase(replies_.begin());
-    fd = false;
-    return true;
-  }
-
- private:
-  std::mutex guard_;
-  std::vector<CanFrame> replies_;
-};
-
-struct CodeOnlyProvider : CanChannelProvider {
-  std::unique_ptr<CanChannel> Create(const std::string&, const std::string&) override {
-    return std::make_unique<CodeOnlyServo>();
-  }
-};
-
-TEST(ServoOperations, RestoreCountsAHandedOutCodeAsSuccess) {
-  BenchWindow bench;
-  CodeOnlyProvider codeOnly;
-  bench.provider = &codeOnly;
-  bench.Connect({}, "code-only");
-  bench.Controls().SetText(kServoId, "6");
-  bench.SentLines();
-  bench.window->RunFactoryOperation(FactoryOperation::Restore);
-  EXPECT_EQ(bench.Controls().Text(kStatusLabel), "已恢复出厂！");
-  const QStringList sent = bench.SentLines();
-  ASSERT_GE(sent.size(), 3);
-  EXPECT_EQ(sent[2], "00 06:ea 11 22 33 44 ");
-  EXPECT_EQ(sent.size(), 3 + 256) << "a scan follows";
-}
-
-TEST(ServoOperations, FactoryOperationWithoutAnswersFails) {
-  BenchWindow bench;
-  bench.Connect();
-  bench.Controls().SetText(kServoId, "5");
-  bench.SentLines();
-  bench.window->RunFactoryOperation(FactoryOperation::Restore);
-  EXPECT_EQ(bench.Controls().Text(kStatusLabel), "恢复出厂失败！");
-  EXPECT_EQ(bench.SentLines(), (QStringList{"00 05:83 01 ", "00 05:ea ", "00 05:ea 00 00 00 00 "}))
-      << "no scan follows; the restore carries zeros when no code was ever seen";
-}
-
-TEST(ServoOperations, AnglePrintingTwiceSendsStartThenStop) {
+TEST(ServoOperations, AnglePrintingCaptionCarriesTheState) {
   BenchWindow bench;
   bench.Connect();
   bench.Controls().SetText(kServoId, "2");
@@ -219,47 +125,46 @@ TEST(ServoOperations, AnglePrintingTwiceSendsStartThenStop) {
   EXPECT_EQ(bench.SentLines(), (QStringList{"00 00:ee 02 00 ", "00 00:ee 00 00 "}));
 }
 
-// Asks the servo for its angle and returns the 12-bit position it reports.
-std::optional<int> QueryPosition(BenchWindow& bench, int servo) {
-  bench.bus.Receive().DiscardUnread();
-  bench.bus.SendFrame(AngleQuery(servo));
-  for (int i = 0; i < 100; ++i) {
-    QThread::msleep(2);
-    FrameRecord frame;
-    while (bench.bus.Receive().TakeOldest(frame))
-      if (auto angle = AngleReply(frame)) return (*angle % 4096 + 4096) % 4096;
-  }
-  return std::nullopt;
-}
-
-TEST(ServoOperations, MotionCommandsTurnTheServoTheCommandedWay) {
+// Fault pinned: a handler whose read of the fields stopped at a bad value went
+// on with the values of the last good read, so a factory restore could reach
+// the previously selected servo. Now the validation message shows and the
+// handler sends nothing, starts nothing and changes nothing.
+TEST(ServoOperations, AFailedReadOfTheFieldsSendsNothing) {
   BenchWindow bench;
   bench.Connect();
-  bench.Controls().SetText(kServoId, "1");
-  bench.SentLines();
-  const auto turnedBy = [&](MotionDirection direction) {
-    const std::optional<int> before = QueryPosition(bench, 1);
-    bench.window->SendMotion(direction);
-    QThread::msleep(120);
-    bench.window->SendMotion(MotionDirection::Stopped);
-    QThread::msleep(60);
-    const std::optional<int> after = QueryPosition(bench, 1);
-    EXPECT_TRUE(before && after);
-    return ((after.value_or(0) - before.value_or(0)) % 4096 + 4096) % 4096;
+  bench.Controls().SetText(kServoId, "2");
+  ASSERT_TRUE(bench.window->UpdateData(true));
+  bench.Controls().SetText(kFilePath, bench.folder.filePath("fw.bin"));
+  const struct {
+    const char* name;
+    int badControl;
+    void (*run)(CVornixPCToolsDlg&);
+  } cases[] = {
+      {"restore", kServoId, [](CVornixPCToolsDlg& w) { w.RunFactoryOperation(FactoryOperation::Restore); }},
+      {"save", kScriptInterval, [](CVornixPCToolsDlg& w) { w.RunFactoryOperation(FactoryOperation::Save); }},
+      {"restart", kServoId, [](CVornixPCToolsDlg& w) { w.RestartServo(); }},
+      {"forward", kScriptInterval, [](CVornixPCToolsDlg& w) { w.SendMotion(MotionDirection::Forward); }},
+      {"angle printing", kServoId, [](CVornixPCToolsDlg& w) { w.ToggleAnglePrint(); }},
+      {"ID change, servo", kServoId, [](CVornixPCToolsDlg& w) { w.ChangeServoId(); }},
+      {"ID change, new ID", kNewIdEdit, [](CVornixPCToolsDlg& w) { w.ChangeServoId(); }},
+      {"upgrade", kScriptInterval, [](CVornixPCToolsDlg& w) { w.StartUpgrade(); }},
+      {"connect again", kScriptInterval, [](CVornixPCToolsDlg& w) { w.OnConnect(); }},
   };
-  const int forward = turnedBy(MotionDirection::Forward);
-  EXPECT_GT(forward, 100);
-  EXPECT_LT(forward, 2048) << "forward counts up";
-  const int reverse = turnedBy(MotionDirection::Reverse);
-  EXPECT_GT(reverse, 2048) << "reverse counts down";
-  EXPECT_LT(reverse, 4096 - 100);
-  const QStringList sent = bench.SentLines();
-  EXPECT_TRUE(sent.contains("00 01:a6 f4 01 "));
-  EXPECT_TRUE(sent.contains("00 01:a6 0c fe "));
-  const qsizetype stop = sent.indexOf("00 01:a6 00 ");
-  ASSERT_GE(stop, 0);
-  EXPECT_EQ(sent[stop + 1], "00 01:a6 00 00 ") << "stop sends its two frames back to back";
-  EXPECT_EQ(bench.window->Motion(), MotionDirection::Stopped);
+  for (const auto& c : cases) {
+    const QString good = bench.Controls().Text(c.badControl);
+    bench.Controls().SetText(c.badControl, c.badControl == kScriptInterval ? "" : "x");
+    bench.messages.texts.clear();
+    bench.SentLines();
+    c.run(*bench.window);
+    EXPECT_EQ(bench.messages.texts, QStringList{"请输入一个整数。"}) << c.name;
+    EXPECT_TRUE(bench.SentLines().isEmpty()) << c.name;
+    EXPECT_EQ(bench.window->Members().selectedServoId, 2) << c.name;
+    EXPECT_EQ(bench.window->Motion(), MotionDirection::Stopped) << c.name;
+    EXPECT_EQ(bench.Controls().Text(kAnglePrintButton), "开始角度打印") << c.name;
+    EXPECT_FALSE(bench.window->Timers().IsRunning(kUpgradeMonitorTimer)) << c.name;
+    bench.Controls().SetText(c.badControl, good);
+  }
+  EXPECT_EQ(bench.bus.Connected.load(), 1u);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ struct UpgradeBench {
     if (!registerFrames) return;
     bench.window->OnOptionToggled(kKwCanFd);
     // Only to shorten the 2 s pause after step 4: blocks still answer well inside their limits.
-    bench.window->Upgrade().SetClock(TransferClock(10));
+    bench.window->Upgrade().SetClock(OpClock(10));
   }
   // A firmware file of `size` bytes; the image the servo must end up with is it padded with 0xFF.
   std::vector<uint8_t> UseFirmware(int size) {
@@ -71,8 +71,8 @@ struct UpgradeBench {
 };
 
 // The servo takes data frames of at most 48 bytes: a length CAN FD carries as it is.
-void UpgradeTheSelectedServo(bool registerFrames, const QString& kind = "PCAN") {
-  UpgradeBench u("[servo 3]\nchunk_limit = 48\n", registerFrames, kind);
+TEST(UpgradeWindow, CommandFramesUpgradeTheSelectedServo) {
+  UpgradeBench u("[servo 3]\nchunk_limit = 48\n");
   const std::vector<uint8_t> padded = u.UseFirmware(5000);
   u.bench.Controls().SetText(kServoId, "3");
   ASSERT_TRUE(u.bench.window->StartUpgrade());
@@ -95,58 +95,17 @@ void UpgradeTheSelectedServo(bool registerFrames, const QString& kind = "PCAN") 
   EXPECT_TRUE(u.Info().startsWith("ID:03 升级成功！\r\n升级操作完成\r\n")) << u.Info().toStdString();
   EXPECT_TRUE(u.Info().contains("00 03:f0 ")) << "the closing scan lists the servo";
   EXPECT_TRUE(u.bench.Controls().IsEnabled(kUpgradeButton));
-  EXPECT_EQ(u.shared.ReceivedImage(3, registerFrames), padded) << "register frames: " << registerFrames;
+  EXPECT_EQ(u.shared.ReceivedImage(3, false), padded);
   EXPECT_TRUE(u.bench.messages.texts.isEmpty());
 }
 
-TEST(UpgradeWindow, CommandFramesUpgradeTheSelectedServo) { UpgradeTheSelectedServo(false); }
-TEST(UpgradeWindow, RegisterFramesUpgradeTheSelectedServo) { UpgradeTheSelectedServo(true); }
-// "USB-CANFD" with CANFD on reads only CAN FD frames: the servo answers its CAN FD requests in CAN FD.
-TEST(UpgradeWindow, UsbCanFdCarriesBothTransfers) {
-  UpgradeTheSelectedServo(false, "USB-CANFD");
-  UpgradeTheSelectedServo(true, "USB-CANFD");
-}
-
-TEST(UpgradeWindow, ClassicLinkCarriesTheStandardFrameTransferInEightByteFrames) {
-  SharedBench shared("[bench]\n[servo 2]\n");
-  BenchWindow bench;
-  bench.provider = &shared;
-  bench.Connect({}, QStringLiteral("bench"));
-  QFile file(bench.folder.filePath("small.bin"));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(QByteArray(100, 'x'));
-  file.close();
-  bench.Controls().SetText(kFilePath, file.fileName());
-  bench.Controls().SetText(kServoId, "2");
-  ASSERT_TRUE(bench.window->StartUpgrade());
-  QElapsedTimer t;
-  t.start();
-  while (bench.window->Timers().IsRunning(kUpgradeMonitorTimer) && t.elapsed() < 15000) QTest::qWait(5);
-  EXPECT_EQ(bench.Controls().Text(kStatusLabel), "ID:02 升级成功！");
-  std::vector<uint8_t> padded(100, 'x');
-  padded.resize(2048, 0xFF);
-  EXPECT_EQ(shared.ReceivedImage(2, false), padded);
-}
-
-TEST(UpgradeWindow, BatchStopsAtAnEntry254) {
-  UpgradeBench u("[servo 3]\n[servo 254]\n[servo 7]\n");
-  const std::vector<uint8_t> padded = u.UseFirmware(2048);
-  u.ListServos({"3", "254", "7"});
-  u.bench.window->OnOptionToggled(kAll);
-  ASSERT_TRUE(u.bench.window->StartUpgrade());
-  ASSERT_TRUE(u.WaitForEnd());
-  EXPECT_TRUE(u.Info().startsWith("ID:03 升级成功！\r\n升级操作完成\r\n")) << u.Info().toStdString();
-  EXPECT_EQ(u.shared.ReceivedImage(3, false), padded);
-  EXPECT_TRUE(u.shared.ReceivedImage(254, false).empty());
-  EXPECT_TRUE(u.shared.ReceivedImage(7, false).empty());
-}
-
-// Fault pinned: an entry whose preparation fails used to be reported with the
-// previous servo's outcome, a success for a servo that was never upgraded.
-void BatchOverAnEntryThatCannotStart(bool registerFrames) {
-  UpgradeBench u("[servo 3]\n[servo 7]\nwrong_verify_crc = yes\n", registerFrames);
+// The batch walks the live servo box. Fault pinned: an entry whose
+// preparation fails used to be reported with the previous servo's outcome, a
+// success for a servo that was never upgraded.
+TEST(UpgradeWindow, BatchReportsEachEntryOnItsOwnLineUpTo254) {
+  UpgradeBench u("[servo 3]\n[servo 7]\nwrong_verify_crc = yes\n[servo 9]\n");
   const std::vector<uint8_t> padded = u.UseFirmware(3000);
-  u.ListServos({"3", "0", "7"});
+  u.ListServos({"3", "0", "7", "254", "9"});
   u.bench.window->OnOptionToggled(kAll);
   ASSERT_TRUE(u.bench.window->StartUpgrade());
   ASSERT_TRUE(u.WaitForEnd());
@@ -155,32 +114,29 @@ void BatchOverAnEntryThatCannotStart(bool registerFrames) {
   EXPECT_EQ(u.bench.messages.texts, QStringList{"设备号错误！"});
   EXPECT_EQ(u.Status(), "ID:07 CRC校验错！");
   EXPECT_EQ(u.bench.window->GetLabelState(kStatusLabel), 2);
-  EXPECT_EQ(u.shared.ReceivedImage(3, registerFrames), padded);
+  EXPECT_EQ(u.shared.ReceivedImage(3, false), padded);
+  EXPECT_TRUE(u.shared.ReceivedImage(9, false).empty()) << "the batch ended at 254";
 }
 
-TEST(UpgradeWindow, BatchReportsAnEntryThatCannotStartWithItsOwnFailure) { BatchOverAnEntryThatCannotStart(false); }
-TEST(UpgradeWindow, RegisterFrameBatchReportsAnEntryThatCannotStartWithItsOwnFailure) {
-  BatchOverAnEntryThatCannotStart(true);
-}
-
-void ExpectFailureReported(const std::string& servoFaults, bool registerFrames, const char* status) {
-  UpgradeBench u("[servo 5]\n" + servoFaults, registerFrames);
-  u.UseFirmware(2048);
-  u.bench.Controls().SetText(kServoId, "5");
-  u.bench.window->Upgrade().SetClock(TransferClock(50));  // the 10 s limit in a fifth of a second
-  ASSERT_TRUE(u.bench.window->StartUpgrade());
-  ASSERT_TRUE(u.WaitForEnd());
-  EXPECT_EQ(u.Status(), status);
-  EXPECT_EQ(u.bench.window->GetLabelState(kStatusLabel), 2);
-  EXPECT_TRUE(u.bench.Controls().IsEnabled(kUpgradeButton));
-}
-
-TEST(UpgradeWindow, HardwareRefusalIsReported) {
-  ExpectFailureReported("hardware_refusal = yes\n", false, "ID:05 固件硬件版本不正确！");
-}
-TEST(UpgradeWindow, SilentServoIsReported) { ExpectFailureReported("silent = yes\n", false, "ID:05 设备无响应！"); }
-TEST(UpgradeWindow, SilentServoIsReportedOverRegisterFrames) {
-  ExpectFailureReported("silent = yes\n", true, "ID:05 设备无响应！");
+TEST(UpgradeWindow, FailuresShowInRedInTheStatusLabel) {
+  const struct {
+    const char* faults;
+    const char* status;
+  } cases[] = {
+      {"hardware_refusal = yes\n", "ID:05 固件硬件版本不正确！"},
+      {"silent = yes\n", "ID:05 设备无响应！"},
+  };
+  for (const auto& c : cases) {
+    UpgradeBench u(std::string("[servo 5]\n") + c.faults);
+    u.UseFirmware(2048);
+    u.bench.Controls().SetText(kServoId, "5");
+    u.bench.window->Upgrade().SetClock(OpClock(50));  // the 10 s limit in a fifth of a second
+    ASSERT_TRUE(u.bench.window->StartUpgrade());
+    ASSERT_TRUE(u.WaitForEnd());
+    EXPECT_EQ(u.Status(), c.status);
+    EXPECT_EQ(u.bench.window->GetLabelState(kStatusLabel), 2) << c.status;
+    EXPECT_TRUE(u.bench.Controls().IsEnabled(kUpgradeButton)) << c.status;
+  }
 }
 
 TEST(UpgradeWindow, PreparationFailuresStartNothing) {
@@ -214,8 +170,8 @@ TEST(UpgradeWindow, StartSwitchesAnglePrintingOff) {
 
 // Fault pinned: a release during a transfer killed the monitor but left the
 // thread sending until its time limits, and the button stayed disabled.
-void ReleaseDuringATransfer(bool registerFrames) {
-  UpgradeBench u("[servo 3]\n", registerFrames);
+TEST(UpgradeWindow, ReleaseDuringATransferEndsItAndTheNextConnectCanUpgradeAgain) {
+  UpgradeBench u("[servo 3]\n");
   const std::vector<uint8_t> padded = u.UseFirmware(256 * 1024);
   u.bench.Controls().SetText(kServoId, "3");
   ASSERT_TRUE(u.bench.window->StartUpgrade());
@@ -229,7 +185,7 @@ void ReleaseDuringATransfer(bool registerFrames) {
   EXPECT_FALSE(u.bench.window->Upgrade().State().success);
   EXPECT_FALSE(u.UpgradeRunning());
   EXPECT_FALSE(u.Status().contains("升级成功")) << u.Status().toStdString();
-  EXPECT_NE(u.shared.ReceivedImage(3, registerFrames), padded);
+  EXPECT_NE(u.shared.ReceivedImage(3, false), padded);
 
   u.bench.window->OnConnect();
   ASSERT_EQ(u.bench.bus.Connected.load(), 1u);
@@ -238,11 +194,8 @@ void ReleaseDuringATransfer(bool registerFrames) {
   ASSERT_TRUE(u.bench.window->StartUpgrade());
   ASSERT_TRUE(u.WaitForEnd());
   EXPECT_EQ(u.Status(), "ID:03 升级成功！");
-  EXPECT_EQ(u.shared.ReceivedImage(3, registerFrames), small);
+  EXPECT_EQ(u.shared.ReceivedImage(3, false), small);
 }
-
-TEST(UpgradeWindow, ReleaseDuringATransferEndsItAndTheNextConnectCanUpgradeAgain) { ReleaseDuringATransfer(false); }
-TEST(UpgradeWindow, ReleaseDuringARegisterFrameTransferEndsIt) { ReleaseDuringATransfer(true); }
 
 TEST(UpgradeWindow, ClosingTheWindowDuringATransferNeitherCrashesNorHangs) {
   UpgradeBench u("[servo 3]\n", true);

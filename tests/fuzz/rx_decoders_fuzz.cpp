@@ -20,7 +20,7 @@ class CountingListing : public ServoListing {
   bool IsListed(int servoId) const override { return servoId % 2 == 0; }
   void AppendInfoLine(std::string_view line) override { bytes += line.size(); }
   void AddServo(int) override {}
-  void RefreshAfterFirstListing() override {}
+  void FirstServoListed() override {}
   size_t bytes = 0;
 };
 

@@ -17,7 +17,7 @@ class FakeServoListing : public ServoListing {
   }
   void AppendInfoLine(std::string_view line) override { info.append(line); }
   void AddServo(int servoId) override { ids.push_back(servoId); }
-  void RefreshAfterFirstListing() override { ++refreshes; }
+  void FirstServoListed() override { ++refreshes; }
 
   std::vector<int> ids;
   std::string info;

@@ -9,7 +9,7 @@
 #include "servo/register_id.h"
 #include "tests/upgrade/servo_double.h"
 #include "upgrade/image_crc.h"
-#include "upgrade/upgrade_result.h"
+#include "ops/upgrade_result.h"
 #include "upgrade/upgrade_transfer.h"
 
 namespace vornix {
@@ -39,7 +39,7 @@ RegisterId Register(const CanFrame& f) { return RegisterId::FromValue(f.Identifi
 struct Outcome {
   bool finished = false, success = false;
   uint8_t progress = 0;
-  QString text;
+  std::string text;
 };
 
 struct TransferBench {
@@ -48,7 +48,7 @@ struct TransferBench {
     bus.SetAdapter(servo);
   }
   Outcome Run(TransferProtocol protocol, UpgradeImage image, int clockSpeedUp = 1, int target = kServo) {
-    transfer.SetClock(TransferClock(clockSpeedUp));
+    transfer.SetClock(OpClock(clockSpeedUp));
     EXPECT_TRUE(transfer.Start(protocol, target, std::move(image)));
     return Wait();
   }
@@ -57,7 +57,7 @@ struct TransferBench {
     while (!transfer.State().finished && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     Outcome o{transfer.State().finished, transfer.State().success, transfer.State().progress, {}};
-    o.text = UpgradeResultText(o.success, o.progress);
+    o.text = UpgradeResultText(o.success, transfer.State().verifying, o.progress);
     transfer.Join();
     return o;
   }

@@ -11,14 +11,6 @@
 namespace vornix {
 namespace {
 
-struct RecordingReport : ImageCheckReport {
-  void ShowMessage(const QString& text) override { messages << text; }
-  void SetStatus(const QString& text) override { statuses << text; }
-  void EnableUpgradeButton() override { ++buttonEnabled; }
-  QStringList messages, statuses;
-  int buttonEnabled = 0;
-};
-
 TEST(ImageCrc, WorkedExamples) {
   const std::vector<uint8_t> ones(2048, 0xFF);
   EXPECT_EQ(ImageCrc32(ones.data(), ones.size()), 0x01745503u);
@@ -38,19 +30,18 @@ TEST(ImageCrc, WorkedExamples) {
   EXPECT_EQ(ImageCrc32(words, sizeof words), mpeg2);
 }
 
-struct PrepareImage : testing::Test {
+struct LoadImage : testing::Test {
   QTemporaryDir dir;
-  RecordingReport report;
-  QString Write(const char* name, const QByteArray& bytes) {
+  std::string Write(const char* name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-    return path;
+    return path.toStdString();
   }
 };
 
-TEST_F(PrepareImage, PadsToWholeBlocksWithFF) {
+TEST_F(LoadImage, PadsToWholeBlocksWithFF) {
   const struct {
     int length;
     uint64_t size;
@@ -58,31 +49,28 @@ TEST_F(PrepareImage, PadsToWholeBlocksWithFF) {
   for (const auto& c : cases) {
     QByteArray bytes(c.length, 0);
     for (int i = 0; i < c.length; ++i) bytes[i] = char(i * 7);
-    const auto image = PrepareUpgradeImage(3, Write("fw.bin", bytes), report, kImageCrcPolynomial);
-    ASSERT_TRUE(image) << c.length;
-    EXPECT_EQ(image->size, c.size);
-    ASSERT_EQ(image->bytes.size(), c.size);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image->bytes.data()), c.length), bytes);
-    for (uint64_t i = c.length; i < c.size; ++i) ASSERT_EQ(image->bytes[i], 0xFF) << i;
-    EXPECT_EQ(image->crc, ImageCrc32(image->bytes.data(), image->bytes.size()));
+    const ImageLoad load = LoadUpgradeImage(Write("fw.bin", bytes), kLargestCommandFrameImage, kImageCrcPolynomial);
+    ASSERT_TRUE(load.image) << c.length;
+    const UpgradeImage& image = *load.image;
+    EXPECT_EQ(image.size, c.size);
+    ASSERT_EQ(image.bytes.size(), c.size);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image.bytes.data()), c.length), bytes);
+    for (uint64_t i = c.length; i < c.size; ++i) ASSERT_EQ(image.bytes[i], 0xFF) << i;
+    EXPECT_EQ(image.crc, ImageCrc32(image.bytes.data(), image.bytes.size()));
   }
-  EXPECT_TRUE(report.messages.isEmpty());
-  EXPECT_EQ(report.statuses.last(), "开始升级！");
 }
 
-TEST_F(PrepareImage, RefusalsTellTheUserAndStartNothing) {
-  EXPECT_FALSE(PrepareUpgradeImage(0, dir.filePath("missing.bin"), report, kImageCrcPolynomial));
-  EXPECT_EQ(report.messages, QStringList{"设备号错误！"}) << "the target is checked before the file";
-  EXPECT_FALSE(PrepareUpgradeImage(1, "", report, kImageCrcPolynomial));
-  EXPECT_EQ(report.messages.last(), "请先选择更新文件！");
-  EXPECT_FALSE(PrepareUpgradeImage(1, dir.filePath("missing.bin"), report, kImageCrcPolynomial));
-  EXPECT_EQ(report.messages.last(), QString("选择的文件不存在%1\n").arg(ENOENT));
-  EXPECT_EQ(report.buttonEnabled, 1);
-  EXPECT_FALSE(PrepareUpgradeImage(1, dir.path(), report, kImageCrcPolynomial)) << "a folder is no image";
-  EXPECT_EQ(report.messages.last(), QString("选择的文件不存在%1\n").arg(EISDIR));
-  EXPECT_TRUE(report.statuses.isEmpty());
-  EXPECT_FALSE(PrepareUpgradeImage(1, Write("empty.bin", {}), report, kImageCrcPolynomial));
-  EXPECT_EQ(report.statuses, (QStringList{"开始升级！", "文件内容为空"}));
+TEST_F(LoadImage, RefusesWhatIsNoRegularFileOrTooLarge) {
+  EXPECT_EQ(LoadUpgradeImage(dir.filePath("missing.bin").toStdString(), kLargestCommandFrameImage, 0).errorNumber,
+            ENOENT);
+  const ImageLoad folder = LoadUpgradeImage(dir.path().toStdString(), kLargestCommandFrameImage, 0);
+  EXPECT_EQ(folder.error, ImageLoadError::NotRegularFile);
+  EXPECT_EQ(folder.errorNumber, EISDIR);
+  EXPECT_EQ(LoadUpgradeImage(Write("empty.bin", {}), kLargestCommandFrameImage, 0).error, ImageLoadError::Empty);
+  const ImageLoad large = LoadUpgradeImage(Write("large.bin", QByteArray(4097, 1)), 4096, 0);
+  EXPECT_EQ(large.error, ImageLoadError::TooLarge);
+  EXPECT_EQ(large.fileSize, 4097u);
+  EXPECT_TRUE(LoadUpgradeImage(Write("limit.bin", QByteArray(4096, 1)), 4096, 0).image) << "the limit itself fits";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "upgrade/transfer_clock.h"
+#include "transport/op_clock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,12 +10,12 @@ namespace {
 constexpr int64_t kSliceUs = 5000;
 }  // namespace
 
-int64_t TransferClock::NowUs() const {
+int64_t OpClock::NowUs() const {
   using namespace std::chrono;
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count() * speedUp_;
 }
 
-bool TransferClock::SleepMs(int ms, const std::atomic<bool>& stop) const {
+bool OpClock::SleepMs(int ms, const std::atomic<bool>& stop) const {
   const int64_t end = NowUs() + int64_t(ms) * 1000;
   for (int64_t now = NowUs(); now < end; now = NowUs()) {
     if (stop.load()) return false;
@@ -23,6 +23,10 @@ bool TransferClock::SleepMs(int ms, const std::atomic<bool>& stop) const {
     std::this_thread::sleep_for(std::chrono::microseconds(realUs));
   }
   return !stop.load();
+}
+
+void OpClock::SleepMs(int ms) const {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms) * 1000 / speedUp_));
 }
 
 }  // namespace vornix

@@ -1,17 +1,19 @@
-// Both transfers over the tool's own transport (PCAN link layer, receive
-// thread, ring) to the simulated bench, under every fault the bench can show.
-// Whatever happens, success is claimed only when the servo holds exactly the
-// image and acknowledged its CRC.
+// One servo's upgrade run of the operations layer, from the image file over
+// the tool's own transport (PCAN link layer, receive thread, ring) to the
+// simulated bench, under every fault the bench can show. Whatever happens,
+// success is claimed only when the servo holds exactly the image and
+// acknowledged its CRC.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <chrono>
 #include <thread>
 
+#include "ops/upgrade_run.h"
 #include "tests/support/shared_bench.h"
 #include "transport/connection.h"
 #include "upgrade/image_crc.h"
-#include "upgrade/upgrade_result.h"
-#include "upgrade/upgrade_transfer.h"
 
 namespace vornix {
 namespace {
@@ -31,9 +33,17 @@ UpgradeImage TestImage(size_t size) {
 
 struct Outcome {
   bool success = false;
-  QString text;
+  std::string text;
   std::vector<uint8_t> received;
 };
+
+std::string WriteImageFile(const QTemporaryDir& dir, const UpgradeImage& image) {
+  const QString path = dir.filePath("fw.bin");
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(reinterpret_cast<const char*>(image.bytes.data()), qint64(image.bytes.size()));
+  return path.toStdString();
+}
 
 Outcome RunOnBench(const std::string& faults, TransferProtocol protocol, bool releaseMidway,
                    const UpgradeImage& image) {
@@ -44,22 +54,30 @@ Outcome RunOnBench(const std::string& faults, TransferProtocol protocol, bool re
   Connection connection(bus, OpenAdapterLibraries(routes, bench));
   connection.Options().canFd = true;
   EXPECT_EQ(connection.Connect("PCAN", ConnectRequest{}).code, kConnectOk);
-  UpgradeTransfer transfer(bus);
-  transfer.SetClock(TransferClock(kClockSpeedUp));
-  EXPECT_TRUE(transfer.Start(protocol, kServo, image));
+  QTemporaryDir dir;
+  UpgradeRequest request;
+  request.firmwarePath = WriteImageFile(dir, image);
+  request.protocol = protocol;
+  UpgradeRun run(bus);
+  run.Transfer().SetClock(OpClock(kClockSpeedUp));
+  OpEvents events;
+  EXPECT_TRUE(run.Start(kServo, request, events));
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   const auto releaseAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(15);
-  while (!transfer.State().finished && std::chrono::steady_clock::now() < until) {
+  std::optional<UpgradeOutcome> outcome;
+  while (!(outcome = run.Poll()) && std::chrono::steady_clock::now() < until) {
     if (releaseMidway && std::chrono::steady_clock::now() > releaseAt) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  if (releaseMidway) transfer.Stop();  // as the window does before the adapter goes
+  if (releaseMidway) {
+    run.Stop();  // as the window does before the adapter goes
+    outcome = run.Poll();
+  }
   connection.Release("PCAN");
-  EXPECT_TRUE(transfer.State().finished);
+  EXPECT_TRUE(outcome);
   Outcome o;
-  o.success = transfer.State().success;
-  o.text = UpgradeResultText(o.success, transfer.State().progress);
-  transfer.Join();
+  o.success = outcome && outcome->success;
+  o.text = outcome ? outcome->text : "";
   o.received = bench.ReceivedImage(kServo, protocol == TransferProtocol::RegisterFrames);
   return o;
 }
@@ -84,6 +102,9 @@ const FaultCase kFaultCases[] = {
     {"wrong CRC", "wrong_verify_crc = yes\n", false, "CRC校验错！", "CRC校验错！"},
     {"hardware refusal", "hardware_refusal = yes\n", false, "固件硬件版本不正确！", "CRC校验错！"},
     {"silence", "silent = yes\n", false, "设备无响应！", "设备无响应！"},
+    // Silent from the last data frame on: the data phase stands at 99 % when
+    // it times out, yet no verification ever ran.
+    {"silent in the last frame", "silent_after_bytes = 6100\n", false, "设备无响应！", "升级成功！"},
     {"release", "", true, nullptr, nullptr},
 };
 
@@ -93,7 +114,7 @@ void RunFaultMatrix(TransferProtocol protocol) {
   for (const FaultCase& c : kFaultCases) {
     const Outcome o = RunOnBench(c.faults, protocol, c.release, image);
     if (const char* expected = blocks ? c.registerFrames : c.command) {
-      EXPECT_EQ(o.text.toStdString(), expected) << c.name;
+      EXPECT_EQ(o.text, expected) << c.name;
     }
     if (o.success) {
       EXPECT_EQ(o.received, image.bytes) << c.name << ": success with another image";
@@ -101,7 +122,7 @@ void RunFaultMatrix(TransferProtocol protocol) {
     if (c.release) {
       EXPECT_FALSE(o.success) << c.name;
     }
-    EXPECT_EQ(o.success, o.text == QStringLiteral("升级成功！")) << c.name;
+    EXPECT_EQ(o.success, o.text == "升级成功！") << c.name;
   }
 }
 

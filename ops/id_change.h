@@ -1,0 +1,25 @@
+#pragma once
+// Giving a servo a new bus ID: the request, the confirmation with the code
+// the servo answered, and an identity query under the new ID.
+
+#include <string>
+
+#include "ops/op_context.h"
+
+namespace vornix {
+
+struct IdChangeResult {
+  bool refused = false;   // the new ID was not 1..254: nothing was sent
+  bool confirmed = false;  // the servo answered the identity query under its new ID
+  int servoId = 0;         // the servo's ID afterwards: the confirming reply's, else the one asked
+  std::string versionText;  // "%02x.%02x.%02x.%02x" of the confirming reply
+};
+
+// A new ID whose low byte addresses every servo (0) or none (255) must never
+// go out, so only 1..254 are accepted.
+bool IsAcceptableNewId(int id);
+
+// Reports a refusal as a message and a confirmed change as a status.
+IdChangeResult ChangeServoId(const OpContext& context, int servo, int newId, OpEvents& events);
+
+}  // namespace vornix

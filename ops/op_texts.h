@@ -1,0 +1,57 @@
+#pragma once
+// The texts the servo operations show, in UTF-8, and the pauses and limits
+// that are policy rather than protocol. Every front end takes them from here.
+
+#include <cstdint>
+
+namespace vornix::op_texts {
+
+// Device scan and ID change.
+inline constexpr char kSendTimeout[] = "发送超时:%lld (μs)，请确保CAN设备已正确连接及上电！！";
+inline constexpr char kNoDeviceFound[] = "未找到设备！\r\n";
+inline constexpr char kBadNewId[] = "数据不合理！！";
+inline constexpr char kIdChanged[] = "ID已修改！";
+inline constexpr char kIdChangeFailed[] = "ID修改失败！";
+
+// Factory settings.
+inline constexpr char kFactoryRestored[] = "已恢复出厂！";
+inline constexpr char kFactorySaved[] = "已保存出厂！";
+inline constexpr char kFactoryRestoreFailed[] = "恢复出厂失败！";
+inline constexpr char kFactorySaveFailed[] = "保存出厂失败！";
+
+// Firmware image checks.
+inline constexpr char kBadTargetId[] = "设备号错误！";
+inline constexpr char kNoFileChosen[] = "请先选择更新文件！";
+inline constexpr char kFileMissing[] = "选择的文件不存在%d\n";
+inline constexpr char kUpgradeStarting[] = "开始升级！";
+inline constexpr char kFileEmpty[] = "文件内容为空";
+inline constexpr char kOutOfMemory[] = "申请内存出错，请关闭一些应用后重试！";
+// A file the chosen transfer cannot address: its size and the largest it can carry.
+inline constexpr char kFileTooLarge[] = "固件文件过大：%llu 字节，此升级方式最多可传送 %llu 字节";
+inline constexpr char kThreadFailed[] = "线程创建失败！";
+
+// Upgrade results.
+inline constexpr char kResultLine[] = "ID:%02d ";
+inline constexpr char kUpgradeSucceeded[] = "升级成功！";
+inline constexpr char kCrcMismatch[] = "CRC校验错！";
+inline constexpr char kWrongHardware[] = "固件硬件版本不正确！";
+inline constexpr char kNoAnswer[] = "设备无响应！";
+inline constexpr char kBatchDone[] = "升级操作完成\r\n";
+
+}  // namespace vornix::op_texts
+
+namespace vornix::op_policy {
+
+inline constexpr int kScanSettleMs = 400;          // before the first query of a scan
+inline constexpr int64_t kSendTimeoutUs = 100'000;  // a send slower than this ends the scan
+inline constexpr int kLastScannedId = 255;
+inline constexpr int kIdChangeAnswerMs = 100;
+inline constexpr int kFactoryPrepareMs = 300;
+inline constexpr int kFactoryCodeMs = 300;
+inline constexpr int kFactoryDoneMs = 500;
+inline constexpr int kFactoryRescanPauseMs = 2000;  // before the scan that follows a factory exchange
+inline constexpr int kBatchEndPauseMs = 1500;       // before the scan that closes an upgrade batch
+inline constexpr int kBatchEndId = 254;             // an upgrade batch stops at this entry
+inline constexpr int kUpgradePollMs = 10;             // how often a blocking upgrade looks at its transfer
+
+}  // namespace vornix::op_policy

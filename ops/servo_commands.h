@@ -1,0 +1,17 @@
+#pragma once
+// The one-frame commands on a servo, which wait for nothing: restart, motion
+// and the status stream.
+
+#include "ops/op_context.h"
+
+namespace vornix {
+
+enum class MotionDirection : uint8_t { Stopped = 0, Forward = 1, Reverse = 2 };
+
+void SendRestart(const OpContext& context, int servo);
+// A stop is two frames back to back.
+void SendMotion(const OpContext& context, int servo, MotionDirection direction);
+// Target 0 starts or stops the stream of every servo.
+void SendAnglePrint(const OpContext& context, int target, bool on);
+
+}  // namespace vornix

@@ -1,0 +1,71 @@
+#include "ops/upgrade_preparation.h"
+
+#include <cstdio>
+
+#include "ops/op_texts.h"
+
+namespace vornix {
+namespace {
+
+// The reasons without the line break some of them end in.
+std::string OneLine(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+uint64_t LargestImage(TransferProtocol protocol) {
+  return protocol == TransferProtocol::RegisterFrames ? kLargestRegisterFrameImage : kLargestCommandFrameImage;
+}
+
+UpgradePreparation PrepareUpgradeImage(int target, const UpgradeRequest& request, OpEvents& events) {
+  UpgradePreparation result;
+  auto message = [&](const std::string& text) {
+    events.Message(text);
+    result.failure = OneLine(text);
+    return result;
+  };
+  auto status = [&](const char* text) {
+    events.Status(text);
+    result.failure = text;
+  };
+  char text[200];
+  auto fileMissing = [&](int errorNumber) {
+    std::snprintf(text, sizeof text, op_texts::kFileMissing, errorNumber);
+    result.fileUnreadable = true;
+    return message(text);
+  };
+  if (target == 0) return message(op_texts::kBadTargetId);
+  if (request.firmwarePath.empty()) return message(op_texts::kNoFileChosen);
+  const uint64_t largest = LargestImage(request.protocol);
+  ImageLoad load = LoadUpgradeImage(request.firmwarePath, largest, request.crcPolynomial);
+  switch (load.error) {
+    case ImageLoadError::CannotOpen:
+    case ImageLoadError::NotRegularFile:
+      return fileMissing(load.errorNumber);
+    case ImageLoadError::TooLarge:
+      std::snprintf(text, sizeof text, op_texts::kFileTooLarge, static_cast<unsigned long long>(load.fileSize),
+                    static_cast<unsigned long long>(largest));
+      return message(text);
+    default:
+      break;
+  }
+  status(op_texts::kUpgradeStarting);
+  switch (load.error) {
+    case ImageLoadError::Empty:
+      status(op_texts::kFileEmpty);
+      return result;
+    case ImageLoadError::OutOfMemory:
+      return message(op_texts::kOutOfMemory);
+    case ImageLoadError::ReadFailed:
+      return fileMissing(load.errorNumber);
+    default:
+      break;
+  }
+  result.failure.clear();
+  result.image = std::move(load.image);
+  return result;
+}
+
+}  // namespace vornix

@@ -1,0 +1,116 @@
+#pragma once
+// Firmware upgrades: one servo's run (image checks, the transfer thread and
+// its outcome) and a batch over several servos, one after the other, each
+// reported on a line of its own. A front end drives a batch from its own
+// timer (Begin, then Tick every 10 ms) or hands it to RunUpgradeBatch, which
+// blocks until the batch has ended.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ops/op_context.h"
+#include "ops/upgrade_preparation.h"
+#include "upgrade/upgrade_transfer.h"
+
+namespace vornix {
+
+struct UpgradeOutcome {
+  int servo = 0;
+  bool started = false;  // false: refused before its transfer (`text` says why)
+  bool success = false;
+  std::string text;  // "升级成功！", "设备无响应！", ... or the refusal
+};
+
+class UpgradeRun {
+ public:
+  explicit UpgradeRun(FrameBus& bus) : transfer_(bus) {}
+
+  // Checks the target and the file and starts the transfer thread; false when
+  // nothing started: the events have said why, and the returned preparation
+  // carries it in one line.
+  bool Start(int servo, const UpgradeRequest& request, OpEvents& events);
+  const UpgradePreparation& LastPreparation() const { return preparation_; }
+  // Nothing while the transfer runs; once it has ended, its outcome (once).
+  std::optional<UpgradeOutcome> Poll();
+  int Progress() const { return transfer_.State().progress.load(); }
+  // Ends a running transfer without success and waits for its thread.
+  void Stop() { transfer_.Stop(); }
+  bool Running() const { return transfer_.Running(); }
+  UpgradeTransfer& Transfer() { return transfer_; }
+
+ private:
+  UpgradeTransfer transfer_;
+  UpgradePreparation preparation_;
+  int servo_ = 0;
+  bool pending_ = false;  // started, outcome not yet collected
+};
+
+// What a batch asks of its front end.
+struct UpgradePlan {
+  int servo = 0;
+  UpgradeRequest request;
+};
+class UpgradeBatchHost {
+ public:
+  virtual ~UpgradeBatchHost() = default;
+  // Before each start: the servo to upgrade now and how; nothing when the
+  // front end could not read what it needs (it has said why), which ends the batch.
+  virtual std::optional<UpgradePlan> PlanStart() = 0;
+  // Steps to the batch's next servo; nothing once it has none.
+  virtual std::optional<int> Advance() = 0;
+};
+
+enum class BatchState { NotStarted, Running, Done, Cancelled };
+
+class UpgradeBatch {
+ public:
+  UpgradeBatch(UpgradeRun& run, UpgradeBatchHost& host, OpEvents& events) : run_(run), host_(host), events_(events) {}
+
+  // Starts the first servo. NotStarted when its own checks refused it (they
+  // have told the user; nothing is reported as a line).
+  BatchState Begin();
+  // One look at the running transfer: its progress, and once it has ended its
+  // line, then the next servo, up to the list's end or the entry 254. An entry
+  // refused before its transfer gets a line with its own reason.
+  BatchState Tick();
+  // Stops the running transfer; the batch reports nothing more.
+  void Cancel();
+
+  const std::vector<UpgradeOutcome>& Outcomes() const { return outcomes_; }
+
+ private:
+  BatchState StartCurrent(bool first);
+  // Moves on, or ends the batch; false at its end.
+  bool MoveOn();
+  void Report(const UpgradeOutcome& outcome);
+
+  UpgradeRun& run_;
+  UpgradeBatchHost& host_;
+  OpEvents& events_;
+  std::vector<UpgradeOutcome> outcomes_;
+  BatchState state_ = BatchState::NotStarted;
+};
+
+// The batch of the command line: the listed servos in order, one request.
+class ServoListBatch : public UpgradeBatchHost {
+ public:
+  ServoListBatch(std::vector<int> servos, UpgradeRequest request)
+      : servos_(std::move(servos)), request_(std::move(request)) {}
+  std::optional<UpgradePlan> PlanStart() override {
+    if (servos_.empty()) return std::nullopt;
+    return UpgradePlan{servos_[index_], request_};
+  }
+  std::optional<int> Advance() override;
+
+ private:
+  std::vector<int> servos_;
+  UpgradeRequest request_;
+  size_t index_ = 0;
+};
+
+// Begins the batch and ticks it until it has ended, waiting between ticks
+// through the context's clock; a cancel stops the transfer and the batch.
+BatchState RunUpgradeBatch(const OpContext& context, UpgradeBatch& batch);
+
+}  // namespace vornix

@@ -1,0 +1,241 @@
+// The servo operations without a window, on the simulated bench over the
+// tool's own transport: what they send, what they report, what they return.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "ops/factory.h"
+#include "ops/id_change.h"
+#include "ops/scan.h"
+#include "ops/servo_commands.h"
+#include "servo/commands.h"
+#include "servo/replies.h"
+#include "tests/support/bench_connection.h"
+
+namespace vornix {
+namespace {
+
+struct RecordedEvents : OpEvents {
+  void Message(std::string_view text) override { messages << QString::fromUtf8(text.data(), qsizetype(text.size())); }
+  void Status(std::string_view text) override { statuses << QString::fromUtf8(text.data(), qsizetype(text.size())); }
+  QStringList messages, statuses;
+};
+
+struct Ops : testing::Test {
+  void Open(const std::string& benchFile = {}) { bench = std::make_unique<BenchConnection>(benchFile); }
+  OpContext Context() { return {bench->bus, bench->clock, &cancel}; }
+  ScanResult Scan() { return ScanDevices(Context(), texts, listing, events); }
+
+  std::unique_ptr<BenchConnection> bench;
+  std::atomic<bool> cancel{false};
+  IdentityTextTable texts;
+  CollectedServos listing;
+  RecordedEvents events;
+};
+
+TEST_F(Ops, ScanListsTheBenchServosWithTheirIdentities) {
+  Open();
+  const ScanResult result = Scan();
+  EXPECT_EQ(result.servos, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(listing.servos, result.servos);
+  for (int id = 1; id <= 3; ++id)
+    EXPECT_EQ(texts.Text(id), "V1.0.2 bench servo " + std::to_string(id)) << "identity bytes kept as bytes";
+  const QStringList sent = bench->SentLines();
+  ASSERT_EQ(sent.size(), 256);
+  EXPECT_EQ(sent.first(), "00 01:f0 ");
+  EXPECT_EQ(sent[254], "00 ff:f0 ");
+  EXPECT_EQ(sent.last(), "00 00:c1 01 ");
+  EXPECT_TRUE(events.messages.isEmpty());
+  EXPECT_FALSE(result.sendTimeoutUs);
+}
+
+TEST_F(Ops, EmptyBusQueriesEveryIdAndFindsNobody) {
+  Open("[servo 9]\nsilent = yes\n");
+  const ScanResult result = Scan();
+  EXPECT_FALSE(result.Found());
+  const QStringList sent = bench->SentLines();
+  ASSERT_EQ(sent.size(), 256);
+  for (int id = 1; id <= 255; ++id) EXPECT_EQ(sent[id - 1], QString::asprintf("00 %02x:f0 ", id));
+  EXPECT_EQ(sent.last(), "00 00:c1 01 ");
+}
+
+TEST_F(Ops, CancelledScanStopsItsQueriesButStillEndsTheScan) {
+  Open();
+  std::thread canceller([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    cancel = true;
+  });
+  const ScanResult result = Scan();
+  canceller.join();
+  EXPECT_TRUE(result.cancelled);
+  const QStringList sent = bench->SentLines();
+  EXPECT_LT(sent.size(), 256);
+  ASSERT_FALSE(sent.isEmpty());
+  EXPECT_EQ(sent.last(), "00 00:c1 01 ");
+}
+
+TEST_F(Ops, IdChangeMovesTheServoAndTheNextScanListsIt) {
+  Open("[servo 1]\n[servo 2]\nidentity = ABCDEFGHIJKL\n[servo 3]\n");
+  const IdChangeResult result = ChangeServoId(Context(), 2, 9, events);
+  EXPECT_TRUE(result.confirmed);
+  EXPECT_EQ(result.servoId, 9);
+  // Data bytes 4..7 of the last frame received: the identity's final segment, "GHIJKL".
+  EXPECT_EQ(result.versionText, "49.4a.4b.4c");
+  EXPECT_EQ(events.statuses, QStringList{"ID已修改！"});
+  EXPECT_EQ(Scan().servos, (std::vector<int>{1, 3, 9}));
+}
+
+TEST_F(Ops, IdChangeWithoutAnAnswerStillConfirmsWithZerosAndFails) {
+  Open();
+  const IdChangeResult result = ChangeServoId(Context(), 5, 6, events);
+  EXPECT_FALSE(result.confirmed);
+  EXPECT_FALSE(result.refused);
+  EXPECT_EQ(result.servoId, 5);
+  EXPECT_EQ(bench->SentLines(), (QStringList{"00 05:e9 06 ", "00 05:e9 06 00 00 00 00 "}));
+  EXPECT_TRUE(events.statuses.isEmpty());
+}
+
+// The new ID's low byte reaches every servo's ID field: 0 is broadcast and 255
+// is no servo, so nothing outside 1..254 may be sent (-256 and 256 are 0 in
+// the low byte, -1 is 255).
+TEST_F(Ops, IdChangeRefusesIdsThatAreNotOneTo254) {
+  Open();
+  for (int newId : {0, 255, 256, -1, -256, 1000}) {
+    events.messages.clear();
+    EXPECT_TRUE(ChangeServoId(Context(), 1, newId, events).refused) << newId;
+    EXPECT_EQ(events.messages, QStringList{"数据不合理！！"}) << newId;
+    EXPECT_TRUE(bench->SentLines().isEmpty()) << newId;
+  }
+  EXPECT_FALSE(ChangeServoId(Context(), 1, 254, events).refused);
+}
+
+TEST_F(Ops, SaveFactorySendsTheCodeTheServoHandedOut) {
+  Open("[servo 4]\nfactory_code = c3 81 7e 24\n");
+  FactoryCode code{};
+  const FactoryResult result = RunFactoryExchange(Context(), FactoryOperation::Save, 4, code, events);
+  EXPECT_TRUE(result.success);
+  EXPECT_EQ(code, (FactoryCode{0xc3, 0x81, 0x7e, 0x24}));
+  EXPECT_EQ(bench->SentLines(), (QStringList{"00 04:83 01 ", "00 04:ea ", "00 04:ea c3 81 7e 24 01 "}));
+  EXPECT_EQ(events.statuses, QStringList{"已保存出厂！"});
+}
+
+TEST_F(Ops, RestoreReturnsTheServoToItsFactoryId) {
+  Open("[servo 7]\nfactory_id = 1\n");
+  FactoryCode code{};
+  const FactoryResult result = RunFactoryExchange(Context(), FactoryOperation::Restore, 7, code, events);
+  EXPECT_TRUE(result.success);
+  EXPECT_EQ(result.servoId, 1) << "the servo answers under its factory ID";
+  EXPECT_EQ(Scan().servos, std::vector<int>{1});
+}
+
+TEST_F(Ops, FactoryExchangeWithoutAnswersFailsAndSendsTheOldCode) {
+  Open();
+  FactoryCode code{0x11, 0x22, 0x33, 0x44};  // from an earlier servo
+  const FactoryResult result = RunFactoryExchange(Context(), FactoryOperation::Restore, 5, code, events);
+  EXPECT_FALSE(result.success);
+  EXPECT_EQ(result.servoId, 5);
+  EXPECT_EQ(events.statuses, QStringList{"恢复出厂失败！"});
+  EXPECT_EQ(bench->SentLines(), (QStringList{"00 05:83 01 ", "00 05:ea ", "00 05:ea 11 22 33 44 "}));
+}
+
+// A servo that hands out its factory code but never confirms the restore.
+class CodeOnlyServo : public CanChannel {
+ public:
+  bool Open(const CanChannelConfig&) override { return true; }
+  void Close() override {}
+  bool Send(const CanFrame& frame, bool) override {
+    std::lock_guard lock(guard_);
+    if (frame.length == 1 && frame.data[0] == 0xEA)
+      replies_.push_back(CanFrame::Make(frame.id[0], kStandardFormat, {0xEA, 0x00, 0x11, 0x22, 0x33, 0x44}));
+    return true;
+  }
+  bool Receive(CanFrame& frame, bool& fd) override {
+    std::lock_guard lock(guard_);
+    if (replies_.empty()) return false;
+    frame = replies_.front();
+    replies_.erase(replies_.begin());
+    fd = false;
+    return true;
+  }
+
+ private:
+  std::mutex guard_;
+  std::vector<CanFrame> replies_;
+};
+
+struct CodeOnlyProvider : CanChannelProvider {
+  std::unique_ptr<CanChannel> Create(const std::string&, const std::string&) override {
+    return std::make_unique<CodeOnlyServo>();
+  }
+};
+
+TEST(FactoryExchange, AHandedOutCodeCountsAsSuccess) {
+  FrameBus bus;
+  CodeOnlyProvider provider;
+  AdapterRoutes routes;
+  routes["PCAN"].channel = "code-only";
+  Connection connection(bus, OpenAdapterLibraries(routes, provider));
+  ASSERT_EQ(connection.Connect("PCAN", ConnectRequest{}).code, kConnectOk);
+  bus.Log().TakeAll();
+  const OpClock clock;
+  RecordedEvents events;
+  FactoryCode code{};
+  const FactoryResult result = RunFactoryExchange({bus, clock, nullptr}, FactoryOperation::Restore, 6, code, events);
+  connection.Release("PCAN");
+  EXPECT_TRUE(result.success);
+  EXPECT_EQ(events.statuses, QStringList{"已恢复出厂！"});
+  EXPECT_EQ(TakeSentLines(bus).value(2), "00 06:ea 11 22 33 44 ");
+}
+
+// Asks the servo for its angle and returns the 12-bit position it reports.
+std::optional<int> QueryPosition(BenchConnection& bench, int servo) {
+  bench.bus.Receive().DiscardUnread();
+  bench.bus.SendFrame(AngleQuery(servo));
+  for (int i = 0; i < 100; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    FrameRecord frame;
+    while (bench.bus.Receive().TakeOldest(frame))
+      if (auto angle = AngleReply(frame)) return (*angle % 4096 + 4096) % 4096;
+  }
+  return std::nullopt;
+}
+
+TEST_F(Ops, MotionCommandsTurnTheServoTheCommandedWay) {
+  Open();
+  const auto turnedBy = [&](MotionDirection direction) {
+    const std::optional<int> before = QueryPosition(*bench, 1);
+    SendMotion(Context(), 1, direction);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    SendMotion(Context(), 1, MotionDirection::Stopped);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    const std::optional<int> after = QueryPosition(*bench, 1);
+    EXPECT_TRUE(before && after);
+    return ((after.value_or(0) - before.value_or(0)) % 4096 + 4096) % 4096;
+  };
+  const int forward = turnedBy(MotionDirection::Forward);
+  EXPECT_GT(forward, 100);
+  EXPECT_LT(forward, 2048) << "forward counts up";
+  const int reverse = turnedBy(MotionDirection::Reverse);
+  EXPECT_GT(reverse, 2048) << "reverse counts down";
+  EXPECT_LT(reverse, 4096 - 100);
+  const QStringList sent = bench->SentLines();
+  EXPECT_TRUE(sent.contains("00 01:a6 f4 01 "));
+  EXPECT_TRUE(sent.contains("00 01:a6 0c fe "));
+  const qsizetype stop = sent.indexOf("00 01:a6 00 ");
+  ASSERT_GE(stop, 0);
+  EXPECT_EQ(sent[stop + 1], "00 01:a6 00 00 ") << "stop sends its two frames back to back";
+}
+
+TEST_F(Ops, RestartAndAnglePrintAreOneFrameEach) {
+  Open();
+  SendRestart(Context(), 3);
+  SendAnglePrint(Context(), 2, true);
+  SendAnglePrint(Context(), 0, false);
+  EXPECT_EQ(bench->SentLines(), (QStringList{"00 03:eb ", "00 02:ee 02 00 ", "00 00:ee 00 00 "}));
+}
+
+}  // namespace
+}  // namespace vornix

@@ -1,0 +1,121 @@
+// An upgrade batch of the operations layer in its blocking form, as the
+// command line runs it, on the simulated bench.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <thread>
+
+#include "ops/upgrade_run.h"
+#include "tests/support/bench_connection.h"
+
+namespace vornix {
+namespace {
+
+struct RecordedLines : OpEvents {
+  void ResultLine(std::string_view line, bool success) override {
+    lines << QString::fromUtf8(line.data(), qsizetype(line.size()));
+    successes.push_back(success);
+  }
+  void Progress(int percent) override { lastProgress = percent; }
+  QStringList lines;
+  std::vector<bool> successes;
+  int lastProgress = -1;
+};
+
+struct Batch : testing::Test {
+  Batch() : bench("[servo 2]\n[servo 3]\n[servo 7]\n"), run(bench.bus) {
+    QFile file(dir.filePath("fw.bin"));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 3000; ++i) image.append(char(i * 11));
+    file.write(image);
+    request.firmwarePath = file.fileName().toStdString();
+  }
+  std::vector<uint8_t> Padded() const {
+    std::vector<uint8_t> padded(image.begin(), image.end());
+    padded.resize(4096, 0xFF);
+    return padded;
+  }
+
+  QTemporaryDir dir;
+  QByteArray image;
+  UpgradeRequest request;
+  BenchConnection bench;
+  UpgradeRun run;
+  RecordedLines events;
+  std::atomic<bool> cancel{false};
+};
+
+TEST_F(Batch, UpgradesEachServoInTurnUpToTheEntry254) {
+  ServoListBatch servos({3, 0, 7, 254, 2}, request);
+  UpgradeBatch batch(run, servos, events);
+  EXPECT_EQ(RunUpgradeBatch({bench.bus, bench.clock, &cancel}, batch), BatchState::Done);
+  EXPECT_EQ(events.lines, (QStringList{"ID:03 升级成功！", "ID:00 设备号错误！", "ID:07 升级成功！"}));
+  EXPECT_EQ(events.successes, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(events.lastProgress, 100);
+  ASSERT_EQ(batch.Outcomes().size(), 3u);
+  EXPECT_FALSE(batch.Outcomes()[1].started);
+  EXPECT_EQ(bench.bench.ReceivedImage(3, false), Padded());
+  EXPECT_EQ(bench.bench.ReceivedImage(7, false), Padded());
+  EXPECT_TRUE(bench.bench.ReceivedImage(2, false).empty()) << "the batch ended at 254";
+}
+
+TEST_F(Batch, ARefusedFirstServoStartsNoBatch) {
+  ServoListBatch servos({0, 3}, request);
+  UpgradeBatch batch(run, servos, events);
+  EXPECT_EQ(RunUpgradeBatch({bench.bus, bench.clock, &cancel}, batch), BatchState::NotStarted);
+  EXPECT_TRUE(events.lines.isEmpty());
+}
+
+TEST_F(Batch, CancelStopsTheTransferWithoutSuccess) {
+  ServoListBatch servos({3, 7}, request);
+  UpgradeBatch batch(run, servos, events);
+  std::thread canceller([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    cancel = true;
+  });
+  EXPECT_EQ(RunUpgradeBatch({bench.bus, bench.clock, &cancel}, batch), BatchState::Cancelled);
+  canceller.join();
+  EXPECT_FALSE(run.Running());
+  EXPECT_TRUE(events.lines.isEmpty());
+  EXPECT_TRUE(bench.bench.ReceivedImage(7, false).empty());
+}
+
+// Each link the bench can stand behind carries the transfers it can. "USB-CANFD"
+// with CANFD on reads only CAN FD frames: the servo answers its CAN FD
+// requests in CAN FD. A classic link carries 8-byte data frames.
+TEST(UpgradeOverEachLink, CarriesTheImageByteForByte) {
+  const struct {
+    const char* kind;
+    bool canFd;
+    TransferProtocol protocol;
+  } cases[] = {
+      {"PCAN", true, TransferProtocol::CommandFrames},      {"PCAN", true, TransferProtocol::RegisterFrames},
+      {"USB-CANFD", true, TransferProtocol::CommandFrames}, {"USB-CANFD", true, TransferProtocol::RegisterFrames},
+      {"PCAN", false, TransferProtocol::CommandFrames},
+  };
+  QTemporaryDir dir;
+  QFile file(dir.filePath("fw.bin"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  QByteArray image;
+  for (int i = 0; i < 5000; ++i) image.append(char(i * 17 + i / 97));
+  file.write(image);
+  file.close();
+  std::vector<uint8_t> padded(image.begin(), image.end());
+  padded.resize(6144, 0xFF);
+  for (const auto& c : cases) {
+    const bool blocks = c.protocol == TransferProtocol::RegisterFrames;
+    BenchConnection bench("[servo 3]\nchunk_limit = 48\n", c.canFd, c.kind);
+    UpgradeRun run(bench.bus);
+    run.Transfer().SetClock(OpClock(10));  // only the 2 s pause after step 4 is shortened
+    ServoListBatch servos({3}, {file.fileName().toStdString(), c.protocol, kImageCrcPolynomial});
+    RecordedLines events;
+    UpgradeBatch batch(run, servos, events);
+    EXPECT_EQ(RunUpgradeBatch({bench.bus, bench.clock, nullptr}, batch), BatchState::Done);
+    EXPECT_EQ(events.lines, QStringList{"ID:03 升级成功！"}) << c.kind << " fd " << c.canFd << " blocks " << blocks;
+    EXPECT_EQ(bench.bench.ReceivedImage(3, blocks), padded) << c.kind << " fd " << c.canFd << " blocks " << blocks;
+  }
+}
+
+}  // namespace
+}  // namespace vornix
