@@ -33,10 +33,10 @@ UpgradePreparation PrepareUpgradeImage(int target, const UpgradeRequest& request
   char text[200];
   auto fileMissing = [&](int errorNumber) {
     std::snprintf(text, sizeof text, op_texts::kFileMissing, errorNumber);
-    result.fileUnreadable = true;
     return message(text);
   };
   if (target == 0) return message(op_texts::kBadTargetId);
+  result.fileProblem = true;  // from here on, every refusal is the file's
   if (request.firmwarePath.empty()) return message(op_texts::kNoFileChosen);
   const uint64_t largest = LargestImage(request.protocol);
   ImageLoad load = LoadUpgradeImage(request.firmwarePath, largest, request.crcPolynomial);
@@ -57,6 +57,7 @@ UpgradePreparation PrepareUpgradeImage(int target, const UpgradeRequest& request
       status(op_texts::kFileEmpty);
       return result;
     case ImageLoadError::OutOfMemory:
+      result.fileProblem = false;
       return message(op_texts::kOutOfMemory);
     case ImageLoadError::ReadFailed:
       return fileMissing(load.errorNumber);
@@ -64,6 +65,7 @@ UpgradePreparation PrepareUpgradeImage(int target, const UpgradeRequest& request
       break;
   }
   result.failure.clear();
+  result.fileProblem = false;
   result.image = std::move(load.image);
   return result;
 }

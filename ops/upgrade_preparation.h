@@ -21,7 +21,7 @@ struct UpgradeRequest {
 struct UpgradePreparation {
   std::optional<UpgradeImage> image;
   std::string failure;          // why nothing starts, in one line, for a batch's report
-  bool fileUnreadable = false;  // the file could not be opened or read
+  bool fileProblem = false;     // refused for the file: none chosen, unreadable, empty, too large
 };
 
 // The largest image the protocol can address.

@@ -49,13 +49,15 @@ TEST_F(PrepareImage, AGoodFileSaysTheUpgradeStarts) {
 }
 
 TEST_F(PrepareImage, RefusalsTellTheUserAndStartNothing) {
-  EXPECT_FALSE(Prepare(0, dir.filePath("missing.bin")).image);
+  const UpgradePreparation noTarget = Prepare(0, dir.filePath("missing.bin"));
+  EXPECT_FALSE(noTarget.image);
+  EXPECT_FALSE(noTarget.fileProblem);
   EXPECT_EQ(events.messages, QStringList{"设备号错误！"}) << "the target is checked before the file";
   EXPECT_FALSE(Prepare(1, "").image);
   EXPECT_EQ(events.messages.last(), "请先选择更新文件！");
   const UpgradePreparation missing = Prepare(1, dir.filePath("missing.bin"));
   EXPECT_EQ(events.messages.last(), QString("选择的文件不存在%1\n").arg(ENOENT));
-  EXPECT_TRUE(missing.fileUnreadable);
+  EXPECT_TRUE(missing.fileProblem);
   EXPECT_EQ(missing.failure, QString("选择的文件不存在%1").arg(ENOENT).toStdString()) << "one line for a report";
   EXPECT_FALSE(Prepare(1, dir.path()).image) << "a folder is no image";
   EXPECT_EQ(events.messages.last(), QString("选择的文件不存在%1\n").arg(EISDIR));
@@ -64,6 +66,7 @@ TEST_F(PrepareImage, RefusalsTellTheUserAndStartNothing) {
   EXPECT_FALSE(empty.image);
   EXPECT_EQ(events.statuses, (QStringList{"开始升级！", "文件内容为空"}));
   EXPECT_EQ(empty.failure, "文件内容为空");
+  EXPECT_TRUE(empty.fileProblem);
 }
 
 // A FIFO chosen under "All Files" once blocked the window in its open for ever.

@@ -1,0 +1,233 @@
+#include "cli/cli_command.h"
+
+#include <QString>
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_events.h"
+#include "ops/factory.h"
+#include "ops/id_change.h"
+#include "ops/op_texts.h"
+#include "ops/scan.h"
+#include "ops/servo_commands.h"
+#include "ops/status_stream.h"
+#include "ops/upgrade_run.h"
+
+namespace vornix::cli {
+namespace {
+
+using nlohmann::json;
+
+// Identity texts are single-byte text as the servo sent it.
+std::string IdentityText(std::string_view bytes) {
+  return QString::fromLatin1(bytes.data(), qsizetype(bytes.size())).toStdString();
+}
+
+// A specified text as one line of the table.
+std::string TableLine(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  return std::string(text) + "\n";
+}
+
+std::string Hex(std::string_view bytes) {
+  std::string hex;
+  char two[4];
+  for (unsigned char b : bytes) {
+    std::snprintf(two, sizeof two, hex.empty() ? "%02x" : " %02x", b);
+    hex += two;
+  }
+  return hex;
+}
+
+class Runner {
+ public:
+  Runner(Link& link, const std::atomic<bool>& cancel, const Output& output)
+      : link_(link), context_{link.Bus(), clock_, &cancel}, output_(output), events_(link.Bus(), !output.json) {
+    document_["simulated"] = link.Simulated();
+    document_["adapter"] = link.Kind();
+  }
+
+  int Run(const Command& c) {
+    document_["command"] = c.name;
+    int status = kExitOk;
+    if (c.name == "scan") status = Scan();
+    if (c.name == "set-id") status = SetId(c.servo, c.newId);
+    if (c.name == "factory") status = Factory(c.action == "save" ? FactoryOperation::Save : FactoryOperation::Restore, c.servo);
+    if (c.name == "restart") SendRestart(context_, c.servo), Say("restart", c.servo);
+    if (c.name == "spin") Spin(c.servo, c.action);
+    if (c.name == "upgrade") status = Upgrade(c);
+    if (c.name == "stream") status = Stream(c.servo, c.seconds);
+    if (c.name == "send") status = Send(c);
+    if (context_.Cancelled()) status = kExitCancelled;
+    link_.Bus().Log().TakeAll();
+    if (c.name == "stream") return status;  // its records are the output
+    document_["ok"] = status == kExitOk;
+    if (!events_.messages.empty()) document_["messages"] = events_.messages;
+    if (output_.json) std::cout << document_.dump() << "\n";
+    else std::cout << table_;
+    return status;
+  }
+
+ private:
+  void Say(const char* what, int servo) {
+    document_["servo"] = servo;
+    table_ += std::string(what) + " sent to servo " + std::to_string(servo) + "\n";
+  }
+
+  // The scan, with the table of listed servos; true when one answered.
+  bool ScanInto(const char* key) {
+    ScanResult result = ScanDevices(context_, texts_, listing_, events_);
+    listing_.servos.clear();
+    json servos = json::array();
+    std::string table = "ID   IDENTITY\n";
+    for (int id : result.servos) {
+      const std::string_view text = texts_.Text(id);
+      servos.push_back({{"id", id}, {"identity", IdentityText(text)}, {"identity_hex", Hex(text)}});
+      char row[8];
+      std::snprintf(row, sizeof row, "%-4d ", id);
+      table += row + IdentityText(text) + "\n";
+    }
+    document_[key] = servos;
+    if (result.sendTimeoutUs) document_["send_timeout_us"] = *result.sendTimeoutUs;
+    lastScan_ = result.servos;
+    table_ += result.Found() ? table : TableLine(op_texts::kNoDeviceFound);
+    return result.Found();
+  }
+
+  int Scan() { return ScanInto("servos") ? kExitOk : kExitFailed; }
+
+  int SetId(int servo, int newId) {
+    const IdChangeResult result = ChangeServoId(context_, servo, newId, events_);
+    document_["servo"] = servo;
+    document_["new_id"] = newId;
+    document_["confirmed"] = result.confirmed;
+    if (result.refused) return kExitFailed;
+    document_["servo_after"] = result.servoId;
+    document_["version"] = result.confirmed ? result.versionText : op_texts::kIdChangeFailed;
+    table_ += (result.confirmed ? std::string(op_texts::kIdChanged) + " " + result.versionText
+                                : std::string(op_texts::kIdChangeFailed)) + "\n";
+    ScanInto("servos");
+    return result.confirmed ? kExitOk : kExitFailed;
+  }
+
+  int Factory(FactoryOperation operation, int servo) {
+    FactoryCode code{};
+    const FactoryResult result = RunFactoryExchange(context_, operation, servo, code, events_);
+    document_["servo"] = servo;
+    document_["operation"] = operation == FactoryOperation::Save ? "save" : "restore";
+    document_["success"] = result.success;
+    document_["servo_after"] = result.servoId;
+    if (!events_.statuses.empty()) {
+      document_["status"] = events_.statuses.back();
+      table_ += TableLine(events_.statuses.back());
+    }
+    if (result.success && !result.cancelled) ScanInto("servos");
+    return result.success ? kExitOk : kExitFailed;
+  }
+
+  void Spin(int servo, const std::string& action) {
+    const MotionDirection direction = action == "forward"   ? MotionDirection::Forward
+                                      : action == "reverse" ? MotionDirection::Reverse
+                                                            : MotionDirection::Stopped;
+    SendMotion(context_, servo, direction);
+    document_["direction"] = action;
+    Say(action.c_str(), servo);
+  }
+
+  int Upgrade(const Command& c) {
+    std::vector<int> servos{c.servo};
+    if (c.all) {
+      if (!ScanInto("scanned")) return kExitFailed;
+      servos = lastScan_;
+      table_.clear();
+    }
+    UpgradeRequest request{c.file, c.registerFrames ? TransferProtocol::RegisterFrames : TransferProtocol::CommandFrames,
+                           kImageCrcPolynomial};
+    UpgradeRun run(link_.Bus());
+    ServoListBatch host(servos, request);
+    UpgradeBatch batch(run, host, events_);
+    const BatchState state = RunUpgradeBatch(context_, batch);
+    events_.EndProgress();
+    json results = json::array();
+    bool allSucceeded = state == BatchState::Done;
+    for (size_t i = 0; i < batch.Outcomes().size(); ++i) {
+      const UpgradeOutcome& o = batch.Outcomes()[i];
+      results.push_back({{"servo", o.servo}, {"started", o.started}, {"success", o.success}, {"result", o.text},
+                         {"line", events_.lines[i]}});
+      allSucceeded = allSucceeded && o.success;
+      table_ += events_.lines[i] + "\n";
+    }
+    document_["results"] = results;
+    if (state == BatchState::Cancelled) return kExitCancelled;
+    if (state == BatchState::NotStarted) return run.LastPreparation().fileProblem ? kExitFile : kExitFailed;
+    if (c.all) {
+      context_.Sleep(op_policy::kBatchEndPauseMs);
+      ScanInto("servos");
+    }
+    table_ += TableLine(op_texts::kBatchDone);
+    return allSucceeded ? kExitOk : kExitFailed;
+  }
+
+  int Stream(int servo, double seconds) {
+    const int count = StreamStatus(context_, servo, int(seconds * 1000), [&](const StreamedStatus& s) {
+      json record = {{"servo", servo}, {"time_us", s.timeUs}, {"simulated", link_.Simulated()}};
+      for (const TelemetryValue& v : s.status.values.View()) record[std::string(v.key)] = v.value;
+      std::cout << record.dump() << "\n";
+      link_.Bus().Log().TakeAll();
+    });
+    std::cout.flush();
+    return count > 0 ? kExitOk : kExitFailed;
+  }
+
+  int Send(const Command& c) {
+    CanFrame frame = CanFrame::Make(c.identifier, c.extended ? kExtendedFormat : kStandardFormat, {});
+    frame.length = uint8_t(c.data.size());
+    std::copy(c.data.begin(), c.data.end(), frame.data.begin());
+    link_.Bus().SendFrame(frame);
+    document_["identifier"] = c.identifier;
+    document_["data"] = Hex(std::string_view(reinterpret_cast<const char*>(c.data.data()), c.data.size()));
+    table_ += "sent\n";
+    return kExitOk;
+  }
+
+  Link& link_;
+  OpClock clock_;
+  OpContext context_;
+  Output output_;
+  CliEvents events_;
+  IdentityTextTable texts_;
+  CollectedServos listing_;
+  std::vector<int> lastScan_;
+  json document_ = json::object();
+  std::string table_;
+};
+
+}  // namespace
+
+int RunCommand(const Command& command, Link& link, const std::atomic<bool>& cancel, const Output& output) {
+  return Runner(link, cancel, output).Run(command);
+}
+
+std::optional<std::vector<uint8_t>> ParseHexData(const std::string& text) {
+  std::vector<uint8_t> bytes;
+  int high = -1;
+  for (char ch : text) {
+    if (ch == ' ' || ch == '\t') {
+      if (high >= 0) return std::nullopt;  // half a byte
+      continue;
+    }
+    const int digit = std::isxdigit(static_cast<unsigned char>(ch)) ? std::stoi(std::string(1, ch), nullptr, 16) : -1;
+    if (digit < 0) return std::nullopt;
+    if (high < 0) {
+      high = digit;
+      continue;
+    }
+    bytes.push_back(uint8_t(high << 4 | digit));
+    high = -1;
+  }
+  if (high >= 0 || bytes.size() > kMaxFrameData) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace vornix::cli

@@ -1,0 +1,145 @@
+// vornix-cli: the servo operations without a window, for production lines and
+// scripts. Reads its arguments, opens the adapter as the window's connect
+// does, runs one command and exits with a status a caller can test.
+
+#include <signal.h>
+
+#include <CLI/CLI.hpp>
+#include <QCoreApplication>
+#include <atomic>
+#include <iostream>
+
+#include "cli/cli_command.h"
+#include "cli/cli_link.h"
+
+namespace {
+
+std::atomic<bool> g_cancel{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+void OnInterrupt(int) { g_cancel.store(true); }
+
+void CancelOnInterrupt() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  action.sa_flags = SA_RESETHAND;  // a second Ctrl+C ends the program at once
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// "--bench" alone and "--bench=FILE" name the simulated bench; CLI11 would
+// take the word after a bare "--bench" as its file, so the two are read here.
+std::vector<std::string> TakeBenchOption(int argc, char** argv, std::optional<std::string>& bench) {
+  std::vector<std::string> rest;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--bench") {
+      bench = std::string();
+    } else if (arg.rfind("--bench=", 0) == 0) {
+      bench = arg.substr(8);
+    } else {
+      rest.push_back(arg);
+    }
+  }
+  std::reverse(rest.begin(), rest.end());  // CLI11 takes its arguments last first
+  return rest;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vornix::cli;
+  QCoreApplication application(argc, argv);  // the settings folder is found beside the program
+
+  LinkOptions link;
+  Command command;
+  Output output;
+  std::vector<std::string> data;
+  std::vector<std::string> upgradeArgs;
+
+  CLI::App app{"vornix-cli: find, configure, upgrade and watch the servos of a bus without the window.\n"
+               "Exit status: 0 success, 1 the operation failed, 2 usage, 3 adapter not opened, 4 file problem, "
+               "130 interrupted."};
+  app.name("vornix-cli");
+  app.set_help_all_flag("--help-all", "Help for every command");
+  app.require_subcommand(1);
+  app.fallthrough();  // the connection and output options may also follow the command
+  app.add_option("--adapter", link.adapter, "Adapter kind: " + AdapterAliases() + ", or the window's text")
+      ->check([](const std::string& name) {
+        return AdapterKindFromName(name) ? std::string() : "unknown adapter kind: " + name;
+      })
+      ->capture_default_str();
+  app.add_option("--channel", link.channel, "What answers a CAN kind: socketcan:IFACE or bench[:FILE]");
+  app.footer("--bench, --bench=FILE: run on the in-process simulated bench (with a bench file)");
+  app.add_option("--port", link.port, "Serial port of \"485\" (a name that is not a path opens under /dev/)");
+  app.add_option("--baud", link.baud, "The baud value, as in the window (CAN FD data rate, serial rate)");
+  app.add_flag("--fd", link.fd, "CAN FD (\"CANFD\")");
+  app.add_flag("--json", output.json, "One JSON document on stdout (JSON lines for a stream)");
+
+  CLI::App* scan = app.add_subcommand("scan", "Query IDs 1..255 and list the servos that answer");
+  CLI::App* setId = app.add_subcommand("set-id", "Give a servo a new bus ID (1..254), then scan");
+  setId->add_option("OLD", command.servo, "The servo's ID now")->required();
+  setId->add_option("NEW", command.newId, "The new ID")->required();
+  CLI::App* factory = app.add_subcommand("factory", "Save or restore a servo's factory settings");
+  factory->add_option("ACTION", command.action, "save or restore")->required()->check(CLI::IsMember({"save", "restore"}));
+  factory->add_option("ID", command.servo, "The servo")->required();
+  CLI::App* restart = app.add_subcommand("restart", "Restart a servo");
+  restart->add_option("ID", command.servo, "The servo")->required();
+  CLI::App* spin = app.add_subcommand("spin", "Turn a servo forward or in reverse, or stop it");
+  spin->add_option("ID", command.servo, "The servo")->required();
+  spin->add_option("DIRECTION", command.action, "forward, reverse or stop")
+      ->required()
+      ->check(CLI::IsMember({"forward", "reverse", "stop"}));
+  CLI::App* upgrade = app.add_subcommand("upgrade", "Upgrade a servo's firmware: upgrade ID FILE, or upgrade --all FILE");
+  upgrade->add_flag("--all", command.all, "Every servo a scan lists, one after the other");
+  upgrade->add_flag("--register-frames", command.registerFrames, "CAN FD register frames (\"KW_CANFD\")");
+  upgrade->add_option("ARGS", upgradeArgs, "ID FILE, or FILE with --all")->required()->expected(1, 2);
+  CLI::App* stream = app.add_subcommand("stream", "A servo's decoded status stream as JSON lines");
+  stream->add_option("ID", command.servo, "The servo")->required();
+  stream->add_option("SECONDS", command.seconds, "How long")->required()->check(CLI::Range(0.0, 86400.0));
+  CLI::App* send = app.add_subcommand("send", "Send one raw frame");
+  send->add_option("ID", command.identifier, "Identifier (decimal, or hex with 0x)")->required();
+  send->add_option("DATA", data, "Data bytes in hex: \"a6 f4 01\" or a6f401")->required();
+  send->add_flag("--extended", command.extended, "29-bit identifier");
+
+  std::vector<std::string> args = TakeBenchOption(argc, argv, link.bench);
+  try {
+    app.parse(args);
+    command.name = app.get_subcommands().front()->get_name();
+    if (upgrade->parsed()) {
+      if (upgradeArgs.size() != (command.all ? 1u : 2u))
+        throw CLI::ValidationError("upgrade", command.all ? "--all takes FILE only" : "needs ID and FILE");
+      if (!command.all && !CLI::detail::lexical_cast(upgradeArgs[0], command.servo))
+        throw CLI::ValidationError("ID", "not a number: " + upgradeArgs[0]);
+      command.file = upgradeArgs.back();
+    }
+    if (send->parsed()) {
+      std::string joined;
+      for (const std::string& part : data) joined += part + " ";
+      const std::optional<std::vector<uint8_t>> bytes = ParseHexData(joined);
+      if (!bytes) throw CLI::ValidationError("DATA", "hex bytes, at most 64");
+      if (command.identifier > (command.extended ? 0x1FFFFFFFu : 0x7FFu))
+        throw CLI::ValidationError("ID", "too large for its format");
+      command.data = *bytes;
+    }
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help
+    app.exit(e);
+    return kExitUsage;
+  }
+  (void)scan;
+
+  link.adapter = *AdapterKindFromName(link.adapter);
+  link.settingsFolder = QCoreApplication::applicationDirPath().toStdString();
+  CancelOnInterrupt();
+  Link opened(link);
+  std::string error;
+  if (!opened.Open(error)) {
+    std::cerr << "vornix-cli: " << error << "\n";
+    return kExitAdapter;
+  }
+  const int status = RunCommand(command, opened, g_cancel, output);
+  opened.Close();
+  return g_cancel.load() ? kExitCancelled : status;
+}
