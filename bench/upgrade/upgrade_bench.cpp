@@ -5,15 +5,19 @@
 //   (header and 32 data frames, each followed by a 1 ms wait);
 // - standard frames: the 4 ms after the start, then for every data frame its
 //   time on the wire, the bench's reply latency and the acknowledgement's time
-//   on the wire (the next frame waits for that acknowledgement).
-// Both are measured on the channel, from the first frame sent to the first
-// verification frame; the whole run to finished is printed beside them.
+//   on the wire (the next frame waits for that acknowledgement), priced in
+//   the form the bench sent it (it answers a CAN FD request in CAN FD).
+// Both run through the operations layer's upgrade, from the image file, and
+// are measured on the channel, from the first frame sent to the first
+// verification frame; the whole run to its outcome is printed beside them.
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <thread>
 
+#include "ops/upgrade_run.h"
 #include "servo/commands.h"
 #include "servo/frames.h"
 #include "servo/register_id.h"
@@ -21,7 +25,6 @@
 #include "sim/bus_timing.h"
 #include "transport/connection.h"
 #include "upgrade/image_crc.h"
-#include "upgrade/upgrade_transfer.h"
 
 namespace {
 
@@ -70,7 +73,11 @@ class BenchProvider : public CanChannelProvider {
       if (!provider.verifySent_ && IsVerification(frame)) provider.verifySent_ = now;
       return provider.channel_->Send(frame, fd);
     }
-    bool Receive(CanFrame& frame, bool& fd) override { return provider.channel_->Receive(frame, fd); }
+    bool Receive(CanFrame& frame, bool& fd) override {
+      if (!provider.channel_->Receive(frame, fd)) return false;
+      if (frame.length == 4 && frame.data[0] == opcode::kUpgradeData) provider.ackFd_ = fd;
+      return true;
+    }
     BenchProvider& provider;
   };
   static bool IsVerification(const CanFrame& frame) {
@@ -83,8 +90,9 @@ class BenchProvider : public CanChannelProvider {
   CanChannelConfig opened_;
 
  public:
-  // Written by the transfer thread while it sends; read once it has finished.
+  // Written by the transfer and receive threads; read once the run has ended.
   std::optional<Clock::time_point> firstSent_, verifySent_;
+  bool ackFd_ = false;  // the form the bench acknowledged data frames in
 };
 
 struct Timing {
@@ -93,7 +101,7 @@ struct Timing {
   bool success = false;
 };
 
-Timing RunOnce(TransferProtocol protocol, BenchProvider& provider, const UpgradeImage& image) {
+Timing RunOnce(TransferProtocol protocol, BenchProvider& provider, const std::string& imagePath) {
   FrameBus bus;
   AdapterRoutes routes;
   routes["PCAN"].channel = "bench";
@@ -105,26 +113,30 @@ Timing RunOnce(TransferProtocol protocol, BenchProvider& provider, const Upgrade
     std::fprintf(stderr, "could not connect to the bench\n");
     return {};
   }
-  UpgradeTransfer transfer(bus);
+  UpgradeRun run(bus);
+  OpEvents events;
   Timing timing;
   const auto start = Clock::now();
-  transfer.Start(protocol, kServo, image);
-  while (!transfer.State().finished) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  if (!run.Start(kServo, {imagePath, protocol, kImageCrcPolynomial}, events)) {
+    std::fprintf(stderr, "the upgrade did not start: %s\n", run.LastPreparation().failure.c_str());
+    return {};
+  }
+  std::optional<UpgradeOutcome> outcome;
+  while (!(outcome = run.Poll())) std::this_thread::sleep_for(std::chrono::microseconds(200));
   timing.totalMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   if (provider.firstSent_ && provider.verifySent_)
     timing.transferMs = std::chrono::duration<double, std::milli>(*provider.verifySent_ - *provider.firstSent_).count();
-  timing.success = transfer.State().success;
-  transfer.Join();
+  timing.success = outcome->success;
   connection.Release("PCAN");
   return timing;
 }
 
-double CommandFloorMs(const sim::LinkConfig& link, const UpgradeImage& image) {
+double CommandFloorMs(const sim::LinkConfig& link, const UpgradeImage& image, bool ackFd) {
   const CanFrame data = UpgradeData(kServo, 0, std::span<const uint8_t>(image.bytes.data(), kPayload));
   const CanFrame ack = CommandFrame(kServo, {opcode::kUpgradeData, 0, 0, 0});
   const int frames = int((image.size + kPayload - 1) / kPayload);
   const int64_t perFrameUs =
-      sim::FrameDurationUs(data, true, link) + kLatencyUs + sim::FrameDurationUs(ack, false, link);
+      sim::FrameDurationUs(data, true, link) + kLatencyUs + sim::FrameDurationUs(ack, ackFd, link);
   return 4.0 + frames * perFrameUs / 1000.0;
 }
 
@@ -136,9 +148,11 @@ int main() {
   for (size_t i = 0; i < kImageSize; ++i) image.bytes[i] = uint8_t(i * 7 + i / 509);
   image.size = kImageSize;
   image.crc = ImageCrc32(image.bytes.data(), image.size);
+  const std::string path = "/tmp/vornix-upgrade-bench.bin";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.bytes.data()), kImageSize);
 
   BenchProvider provider;
-  const Timing blocks = RunOnce(TransferProtocol::RegisterFrames, provider, image);
+  const Timing blocks = RunOnce(TransferProtocol::RegisterFrames, provider, path);
   const double blockFloor = 4.0 + 128 * 33.0;
   std::printf(
       "register frames, 256 KiB: %.1f ms to verification (floor %.1f ms: 4 ms + 128 x 33 ms), ratio %.3f "
@@ -147,12 +161,13 @@ int main() {
       blocks.success ? "upgraded" : "NOT upgraded");
 
   BenchProvider second;
-  const Timing commands = RunOnce(TransferProtocol::CommandFrames, second, image);
-  const double commandFloor = CommandFloorMs(second.Link(), image);
+  const Timing commands = RunOnce(TransferProtocol::CommandFrames, second, path);
+  const double commandFloor = CommandFloorMs(second.Link(), image, second.ackFd_);
   std::printf(
       "standard frames, 256 KiB: %.1f ms to verification (floor %.1f ms: 4 ms + %d x (frame + %u us latency + "
-      "acknowledgement)), ratio %.3f (goal <= 1.10); %.1f ms to finished; %s\n",
+      "%s acknowledgement)), ratio %.3f (goal <= 1.05); %.1f ms to its outcome; %s\n",
       commands.transferMs, commandFloor, int((kImageSize + kPayload - 1) / kPayload), kLatencyUs,
-      commands.transferMs / commandFloor, commands.totalMs, commands.success ? "upgraded" : "NOT upgraded");
+      second.ackFd_ ? "CAN FD" : "classic", commands.transferMs / commandFloor, commands.totalMs, commands.success ? "upgraded" : "NOT upgraded");
+  std::remove(path.c_str());
   return blocks.success && commands.success ? 0 : 1;
 }

@@ -392,6 +392,20 @@ TEST(RegisterTransfer, SilenceAfterTheStartResendsTheBlockUntilThe30sLimit) {
   EXPECT_TRUE(bench.SentRegister(0xF1, 3).empty());
 }
 
+// Fault pinned: the outcome was read from the progress alone, and the block
+// phase stands at 99 % in its last block, so a servo that fell silent there
+// was reported "CRC校验错！" although no verification ever ran.
+TEST(RegisterTransfer, SilenceInTheLastBlockIsNoAnswerNotACrcFailure) {
+  sim::ServoConfig config = Servo();
+  config.faults.silentAfterBytes = 99 * 2048;
+  TransferBench bench(config);
+  const Outcome o = bench.Run(TransferProtocol::RegisterFrames, TestImage(100 * 2048), 100);
+  EXPECT_FALSE(o.success);
+  EXPECT_EQ(o.progress, 99) << "the bar keeps its last percentage";
+  EXPECT_EQ(o.text, "设备无响应！");
+  EXPECT_TRUE(bench.SentRegister(0xF1, 3).empty()) << "no verification was asked for";
+}
+
 TEST(RegisterTransfer, TargetAbove127IsNeverMatched) {
   TransferBench bench(Servo(200));
   const Outcome o = bench.Run(TransferProtocol::RegisterFrames, TestImage(2048), 100, 200);
