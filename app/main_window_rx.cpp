@@ -43,7 +43,8 @@ void CVornixPCToolsDlg::OnRxNotify() {
   RxDispatchInputs inputs;
   inputs.anglePrinting = responses_->anglePrinting;
   inputs.selectedServoId = members_.selectedServoId;
-  inputs.upgradeButtonEnabled = controls_->Widget(kUpgradeButton) && controls_->IsEnabled(kUpgradeButton);
+  // "升级程序" is enabled exactly while connected with no transfer running.
+  inputs.ringFree = controls_->Widget(kUpgradeButton) && controls_->IsEnabled(kUpgradeButton);
   inputs.plotJugglerOnly = members_.plotJugglerOnly != 0;
   responses_->dispatcher.OnRxNotify(inputs);
 }

@@ -16,7 +16,7 @@ void RxDispatcher::OnRxNotify(const RxDispatchInputs& inputs) {
   IdentityPass();
   if (inputs.anglePrinting) {
     StreamSelectedServo(inputs);
-  } else if (inputs.upgradeButtonEnabled) {
+  } else if (inputs.ringFree) {
     PublishAllStatus();
   }
 }

@@ -15,7 +15,7 @@ class TelemetryPublisher;
 struct RxDispatchInputs {
   bool anglePrinting = false;         // streaming mode for the selected servo
   int selectedServoId = 0;            // the integer bound to the servo-ID box
-  bool upgradeButtonEnabled = false;  // "升级程序": connected and no firmware transfer running
+  bool ringFree = false;  // connected, and no firmware transfer reads the ring
   bool plotJugglerOnly = false;       // "仅plotjuggler": the rotation test is skipped
 };
 
@@ -29,8 +29,8 @@ class RxDispatcher {
 
   // 1. identity pass over the unread frames, without taking them;
   // 2. streaming mode: takes every unread frame, publishes EE frames of the selected servo;
-  // 3. general mode, only while the Upgrade button is enabled (otherwise the
-  //    ring belongs to the upgrade worker and is left alone): takes every
+  // 3. general mode, only while the ring is free (otherwise it belongs to
+  //    the upgrade worker and is left alone): takes every
   //    unread frame, publishes status replies of any servo.
   void OnRxNotify(const RxDispatchInputs& inputs);
 

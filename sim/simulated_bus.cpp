@@ -46,6 +46,8 @@ bool SimulatedBus::Send(const CanFrame& frame, bool fd) {
   const int64_t start = std::max(now, wireFreeUs_);
   const int64_t arrived = start + (config_.bitTiming ? FrameDurationUs(frame, fd, link_) : 0);
   if (config_.bitTiming) wireFreeUs_ = arrived;
+  if (history_.size() == kHistoryFrames) history_.pop_front();
+  history_.push_back({arrived, frame, fd});
   for (size_t i = 0; i < servos_.size(); ++i) {
     scratch_.clear();
     servos_[i]->OnFrame(frame, now, scratch_);
@@ -118,6 +120,16 @@ void SimulatedBus::Inspect(const std::function<void(const std::vector<std::uniqu
 uint64_t SimulatedBus::FramesLost() const {
   std::lock_guard lock(mutex_);
   return lost_;
+}
+
+std::vector<SimulatedBus::ReceivedFrame> SimulatedBus::History() const {
+  std::lock_guard lock(mutex_);
+  return {history_.begin(), history_.end()};
+}
+
+void SimulatedBus::ClearHistory() {
+  std::lock_guard lock(mutex_);
+  history_.clear();
 }
 
 }  // namespace vornix::sim

@@ -7,6 +7,7 @@
 // somebody polls. Send and Receive may be called from different threads.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,17 @@ class SimulatedBus {
   void Inspect(const std::function<void(const std::vector<std::unique_ptr<SimulatedServo>>&)>& look) const;
   uint64_t FramesLost() const;  // dropped because the receive queue was full
 
+  // The frames the bench took from the tool, with the bus time each arrived
+  // at (microseconds of the bus clock), oldest first; the last kHistoryFrames.
+  struct ReceivedFrame {
+    int64_t atUs;
+    CanFrame frame;
+    bool fd;
+  };
+  static constexpr size_t kHistoryFrames = 1 << 18;
+  std::vector<ReceivedFrame> History() const;
+  void ClearHistory();
+
  private:
   struct Delivery {
     int64_t atUs;
@@ -64,6 +76,7 @@ class SimulatedBus {
   int64_t wireFreeUs_ = 0;
   uint64_t lost_ = 0;
   std::vector<TimedFrame> scratch_;
+  std::deque<ReceivedFrame> history_;
 };
 
 }  // namespace vornix::sim

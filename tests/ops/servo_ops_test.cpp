@@ -14,15 +14,10 @@
 #include "servo/commands.h"
 #include "servo/replies.h"
 #include "tests/support/bench_connection.h"
+#include "tests/support/recorded_events.h"
 
 namespace vornix {
 namespace {
-
-struct RecordedEvents : OpEvents {
-  void Message(std::string_view text) override { messages << QString::fromUtf8(text.data(), qsizetype(text.size())); }
-  void Status(std::string_view text) override { statuses << QString::fromUtf8(text.data(), qsizetype(text.size())); }
-  QStringList messages, statuses;
-};
 
 struct Ops : testing::Test {
   void Open(const std::string& benchFile = {}) { bench = std::make_unique<BenchConnection>(benchFile); }

@@ -8,20 +8,10 @@
 
 #include "ops/upgrade_run.h"
 #include "tests/support/bench_connection.h"
+#include "tests/support/recorded_events.h"
 
 namespace vornix {
 namespace {
-
-struct RecordedLines : OpEvents {
-  void ResultLine(std::string_view line, bool success) override {
-    lines << QString::fromUtf8(line.data(), qsizetype(line.size()));
-    successes.push_back(success);
-  }
-  void Progress(int percent) override { lastProgress = percent; }
-  QStringList lines;
-  std::vector<bool> successes;
-  int lastProgress = -1;
-};
 
 struct Batch : testing::Test {
   Batch() : bench("[servo 2]\n[servo 3]\n[servo 7]\n"), run(bench.bus) {
@@ -42,7 +32,7 @@ struct Batch : testing::Test {
   UpgradeRequest request;
   BenchConnection bench;
   UpgradeRun run;
-  RecordedLines events;
+  RecordedEvents events;
   std::atomic<bool> cancel{false};
 };
 
@@ -109,7 +99,7 @@ TEST(UpgradeOverEachLink, CarriesTheImageByteForByte) {
     UpgradeRun run(bench.bus);
     run.Transfer().SetClock(OpClock(10));  // only the 2 s pause after step 4 is shortened
     ServoListBatch servos({3}, {file.fileName().toStdString(), c.protocol, kImageCrcPolynomial});
-    RecordedLines events;
+    RecordedEvents events;
     UpgradeBatch batch(run, servos, events);
     EXPECT_EQ(RunUpgradeBatch({bench.bus, bench.clock, nullptr}, batch), BatchState::Done);
     EXPECT_EQ(events.lines, QStringList{"ID:03 升级成功！"}) << c.kind << " fd " << c.canFd << " blocks " << blocks;

@@ -10,15 +10,10 @@
 #include <QTemporaryDir>
 
 #include "ops/upgrade_result.h"
+#include "tests/support/recorded_events.h"
 
 namespace vornix {
 namespace {
-
-struct RecordedEvents : OpEvents {
-  void Message(std::string_view text) override { messages << QString::fromUtf8(text.data(), qsizetype(text.size())); }
-  void Status(std::string_view text) override { statuses << QString::fromUtf8(text.data(), qsizetype(text.size())); }
-  QStringList messages, statuses;
-};
 
 struct PrepareImage : testing::Test {
   QTemporaryDir dir;

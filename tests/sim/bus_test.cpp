@@ -236,5 +236,23 @@ TEST(BenchChannel, SendAndReceiveFromDifferentThreads) {
   EXPECT_GT(received.load(), 200);
 }
 
+TEST(SimulatedBus, HistoryKeepsEveryFrameFromTheToolWithItsArrivalTime) {
+  BenchConfig config = DefaultBenchConfig();
+  config.bitTiming = true;
+  ManualBus bench(config);
+  bench.bus.Send(CanFrame::Make(1, kStandardFormat, {0xEB}), false);
+  bench.now += 500;
+  bench.bus.Send(CanFrame::Make(0x105, kStandardFormat, {0xA6, 0x00}), false);
+  const std::vector<SimulatedBus::ReceivedFrame> history = bench.bus.History();
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0].frame.data[0], 0xEB);
+  EXPECT_EQ(history[0].atUs, 1000 + FrameDurationUs(history[0].frame, false, LinkConfig{}))
+      << "arrived once it crossed the wire";
+  EXPECT_EQ(history[1].frame.Identifier(), 0x105u);
+  EXPECT_GT(history[1].atUs, history[0].atUs);
+  bench.bus.ClearHistory();
+  EXPECT_TRUE(bench.bus.History().empty());
+}
+
 }  // namespace
 }  // namespace vornix::sim::test
