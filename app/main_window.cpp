@@ -36,6 +36,7 @@ using namespace main_ids;
 
 namespace {
 const QString kSettingsSection = QStringLiteral("EditContent");
+constexpr int kFirstSerialBaud = 115200;
 constexpr int kProfileReadBuffer = 260;
 }  // namespace
 
@@ -142,6 +143,8 @@ void CVornixPCToolsDlg::OnInitDialog() {
   settingsPath_ = SettingsFilePath(executableFolder_, QStringLiteral("Setting2.ini"));
   for (int i = 0; i < kHexFilteredCount; ++i) new CHexEdit(controls_->As<QLineEdit>(kPersistedControls[i]));
   RestoreSettings();
+  // A restored kind shows its options as choosing it does.
+  if (const QString kind = controls_->Text(kAdapterKind); kind == QStringLiteral("485")) EnableAdapterOptions(kind);
   LoadAdapterLibraries();
   FillSerialPortList();
   RegisterDeviceNotifications();
@@ -230,6 +233,13 @@ void CVornixPCToolsDlg::ConnectHandlers() {
 
 void CVornixPCToolsDlg::OnAdapterSelected(int index) {
   const QString kind = controls_->As<QComboBox>(kAdapterKind)->itemText(index);
+  EnableAdapterOptions(kind);
+  // A serial link needs a rate; 0 would only be refused at connect.
+  if (kind == QStringLiteral("485") && ParseDialogInteger(controls_->Text(kBaud)) == 0)
+    controls_->SetText(kBaud, QString::number(kFirstSerialBaud));
+}
+
+void CVornixPCToolsDlg::EnableAdapterOptions(const QString& kind) {
   const bool serial = kind == QStringLiteral("485");
   for (int id : {kSerialPort, kBaud, kPassThrough, kHexDisplay}) controls_->Enable(id, serial);
   controls_->Enable(kCanFd, kind == QStringLiteral("PCAN") || kind == QStringLiteral("USB-CANFD"));

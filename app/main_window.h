@@ -73,6 +73,8 @@ class CVornixPCToolsDlg : public QDialog {
 
   // Handlers of the adapter box and the option check boxes.
   void OnAdapterSelected(int index);
+  // The options that go with an adapter kind: port, baud and serial modes, CANFD.
+  void EnableAdapterOptions(const QString& kind);
   void OnOptionToggled(int controlId);
 
   // Received frames: identity texts, telemetry, dispatcher state and flags.

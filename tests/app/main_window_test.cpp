@@ -219,11 +219,21 @@ TEST_F(MainWindowTest, FocusLeavingTheAdapterBoxSelectsNothing) {
   EXPECT_EQ(adapter->currentText(), "PCAN");
 }
 
-TEST_F(MainWindowTest, RestoredSerialKindLeavesItsOptionsDisabled) {
+// First use: a restored "485" shows its port controls as choosing it does,
+// and choosing "485" with the baud value 0 fills in a serial rate (a typed 0
+// still meets the refusal at connect).
+TEST_F(MainWindowTest, SerialKindComesWithUsableOptions) {
   WriteSettings("[EditContent]\r\nEdit28=485\r\n");
   auto w = Open();
   EXPECT_EQ(w->Controls().Text(kAdapterKind), "485");
-  for (int id : {kSerialPort, kBaud, kPassThrough, kHexDisplay}) EXPECT_FALSE(w->Controls().IsEnabled(id)) << id;
+  for (int id : {kSerialPort, kBaud, kPassThrough, kHexDisplay}) EXPECT_TRUE(w->Controls().IsEnabled(id)) << id;
+  auto* adapter = w->Controls().As<QComboBox>(kAdapterKind);
+  ASSERT_EQ(w->Controls().Text(kBaud), "0");
+  emit adapter->activated(adapter->findText("485"));
+  EXPECT_EQ(w->Controls().Text(kBaud), "115200");
+  w->Controls().SetText(kBaud, "9600");
+  emit adapter->activated(adapter->findText("485"));
+  EXPECT_EQ(w->Controls().Text(kBaud), "9600") << "a rate the user typed stays";
 }
 
 // Clicks a check box on its indicator, where a user clicks it.
