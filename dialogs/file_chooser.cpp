@@ -1,6 +1,8 @@
 #include "dialogs/file_chooser.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace vornix {
 
@@ -11,8 +13,13 @@ std::optional<QString> QtFileChooser::ChooseFileToOpen(QWidget* owner, const QSt
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(defaultSuffix);
   dialog.setNameFilters(nameFilters);
+  dialog.setDirectory(StartFolder());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first();
+  const QString chosen = dialog.selectedFiles().first();
+  lastFolder_ = QFileInfo(chosen).absolutePath();
+  return chosen;
 }
+
+QString QtFileChooser::StartFolder() const { return lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_; }
 
 }  // namespace vornix

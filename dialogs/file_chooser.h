@@ -18,11 +18,16 @@ class FileChooser {
                                                   const QStringList& nameFilters) = 0;
 };
 
-// The program's own: a modal QFileDialog.
+// The program's own: a modal QFileDialog that opens in the folder of the
+// last file chosen, else the home folder.
 class QtFileChooser : public FileChooser {
  public:
   std::optional<QString> ChooseFileToOpen(QWidget* owner, const QString& defaultSuffix,
                                           const QStringList& nameFilters) override;
+  QString StartFolder() const;
+
+ private:
+  QString lastFolder_;
 };
 
 }  // namespace vornix
