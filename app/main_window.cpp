@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeySequence>
 #include <QProgressBar>
 
 #include "app/about_dialog.h"
@@ -37,6 +38,7 @@ using namespace main_ids;
 namespace {
 const QString kSettingsSection = QStringLiteral("EditContent");
 constexpr int kFirstSerialBaud = 115200;
+const QKeySequence kStopAllShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
 constexpr int kProfileReadBuffer = 260;
 }  // namespace
 
@@ -131,7 +133,7 @@ void CVornixPCToolsDlg::ShowMessage(const QString& text) { messages_.ShowMessage
 void CVornixPCToolsDlg::OnInitDialog() {
   UpdateData(false);
   controls_->SetText(kScriptCounter, members_.scriptCounterText);
-  AddAboutCommand();
+  AddWindowMenus();
   controls_->Widget(kBenchNotice)->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0); font-weight: bold;"));
   controls_->Widget(kBenchNotice)->hide();
   setWindowIcon(QIcon(QStringLiteral(":/icons/127.png")));
@@ -152,9 +154,15 @@ void CVornixPCToolsDlg::OnInitDialog() {
   bus_.SetNotifyTarget(this);
 }
 
-void CVornixPCToolsDlg::AddAboutCommand() {
-  // There is no system menu to extend here: the about command lives in the window's own menu.
+void CVornixPCToolsDlg::AddWindowMenus() {
+  // There is no system menu to extend here: the about command lives in the
+  // window's own menu, beside "全部停止", whose shortcut works from any control.
   auto* bar = new QMenuBar(this);
+  QMenu* operations = bar->addMenu(QStringLiteral("操作(&O)"));
+  QAction* stopAll = operations->addAction(QStringLiteral("全部停止(&S)"), this, &CVornixPCToolsDlg::StopAllServos);
+  stopAll->setShortcut(kStopAllShortcut);
+  stopAll->setShortcutContext(Qt::WindowShortcut);  // from any control of the window
+  addAction(stopAll);
   QMenu* help = bar->addMenu(QStringLiteral("帮助(&H)"));
   help->addAction(QStringLiteral("关于 VornixPCTools(&A)..."), this, &CVornixPCToolsDlg::ShowAboutBox);
   layout()->setMenuBar(bar);

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/label_state.h"
@@ -101,9 +102,14 @@ class CVornixPCToolsDlg : public QDialog {
   void SendMotion(MotionDirection direction);
   void ToggleAnglePrint();
   MotionDirection Motion() const { return motionDirection_; }
-  // Connect (1002) and release (1006); the release also runs on close and hot-plug.
+  // Connect (1002) and release (1006, and on close): a turning or streaming
+  // servo is stopped first. A link already gone (unplugged) is released
+  // without sending anything.
   void OnConnect();
   void OnRelease();
+  void ReleaseLostLink();
+  // "全部停止": speed stop and stream off to every listed servo.
+  void StopAllServos();
   // A device arrival or removal, with its device path text.
   void OnDeviceChange(unsigned eventType, const QString& devicePath);
   Connection& Transport() { return *connection_; }
@@ -131,7 +137,7 @@ class CVornixPCToolsDlg : public QDialog {
   void RestoreSettings();
   void SaveSettings();
   void ConnectHandlers();
-  void AddAboutCommand();
+  void AddWindowMenus();
   void ConnectResponseHandlers();
   void ConnectServoHandlers();
   // Shows the identity text of the selected servo and reads the fields back.
@@ -150,6 +156,8 @@ class CVornixPCToolsDlg : public QDialog {
   // Ends a running transfer without success (release, close).
   void StopUpgradeTransfer();
   void EndUpgradeBatch();
+  void ReleaseAdapter();
+  void ForgetServoActivity();
   OpContext Operation() { return {bus_, clock_, nullptr}; }
   friend class UpgradeBatchFromServoBox;
 
@@ -164,6 +172,8 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<ResponseState> responses_;
   FactoryCode factoryCode_{};  // from the last FactoryCodeReply; zeros until one is seen
   MotionDirection motionDirection_ = MotionDirection::Stopped;
+  int motionServo_ = 0;                  // the servo the last motion command went to
+  std::optional<int> streamTarget_;      // where the running status stream was started
   CanChannelProvider* channels_;
   std::unique_ptr<CanChannelProvider> ownChannels_;
   std::unique_ptr<Connection> connection_;

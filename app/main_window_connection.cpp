@@ -14,6 +14,7 @@
 #include "transport/adapter_kind.h"
 #include "transport/connection.h"
 #include "transport/socketcan_channel.h"
+#include "ops/safety_stop.h"
 
 namespace vornix {
 
@@ -78,6 +79,16 @@ void CVornixPCToolsDlg::OnConnect() {
 }
 
 void CVornixPCToolsDlg::OnRelease() {
+  if (bus_.Connected.load() == 1) {
+    SendSafetyStop(Operation(), {motionServo_, motionDirection_ != MotionDirection::Stopped, streamTarget_});
+    ForgetServoActivity();
+  }
+  ReleaseAdapter();
+}
+
+void CVornixPCToolsDlg::ReleaseLostLink() { ReleaseAdapter(); }
+
+void CVornixPCToolsDlg::ReleaseAdapter() {
   StopUpgradeTransfer();
   if (connection_->Release(members_.adapterKind.toStdString())) {
     for (int id : kConnectionDependent) controls_->Enable(id, false);
@@ -123,7 +134,7 @@ void CVornixPCToolsDlg::OnDeviceChange(unsigned eventType, const QString& device
   if (eventType != kDeviceRemoveComplete) return;
   const bool converter =
       devicePath.contains(QStringLiteral("VID_0403")) && devicePath.contains(QStringLiteral("PID_6014"));
-  if (converter && bus_.Connected.load() == 1 && members_.adapterKind == QStringLiteral("485")) OnRelease();
+  if (converter && bus_.Connected.load() == 1 && members_.adapterKind == QStringLiteral("485")) ReleaseLostLink();
 }
 
 }  // namespace vornix

@@ -17,6 +17,7 @@
 #include "dialogs/data_exchange.h"
 #include "dialogs/message_sink.h"
 #include "ops/id_change.h"
+#include "ops/safety_stop.h"
 #include "ops/op_texts.h"
 #include "ops/scan.h"
 #include "servo/frames.h"
@@ -118,6 +119,7 @@ void CVornixPCToolsDlg::RestartServo() {
 void CVornixPCToolsDlg::SendMotion(MotionDirection direction) {
   if (!ReadFields()) return;
   motionDirection_ = direction;
+  motionServo_ = members_.selectedServoId;
   vornix::SendMotion(Operation(), members_.selectedServoId, direction);
 }
 
@@ -129,6 +131,23 @@ void CVornixPCToolsDlg::ToggleAnglePrint() {
   SendAnglePrint(Operation(), target, start);
   controls_->SetText(kAnglePrintButton, start ? kAnglePrintOn : kAnglePrintOff);
   responses_->anglePrinting = start && !plotJugglerOnly;
+  streamTarget_ = start ? std::optional<int>(target) : std::nullopt;
+}
+
+void CVornixPCToolsDlg::StopAllServos() {
+  std::vector<int> listed;
+  auto* box = controls_->As<QComboBox>(kServoId);
+  for (int i = 0; i < box->count(); ++i)
+    if (std::optional<int> id = ParseDialogInteger(box->itemText(i))) listed.push_back(*id);
+  StopAll(Operation(), listed);
+  ForgetServoActivity();
+}
+
+void CVornixPCToolsDlg::ForgetServoActivity() {
+  motionDirection_ = MotionDirection::Stopped;
+  streamTarget_.reset();
+  responses_->anglePrinting = false;
+  controls_->SetText(kAnglePrintButton, kAnglePrintOff);
 }
 
 }  // namespace vornix

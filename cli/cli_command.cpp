@@ -9,6 +9,7 @@
 #include "ops/factory.h"
 #include "ops/id_change.h"
 #include "ops/op_texts.h"
+#include "ops/safety_stop.h"
 #include "ops/scan.h"
 #include "ops/servo_commands.h"
 #include "ops/status_stream.h"
@@ -56,6 +57,7 @@ class Runner {
     if (c.name == "factory") status = Factory(c.action == "save" ? FactoryOperation::Save : FactoryOperation::Restore, c.servo);
     if (c.name == "restart") SendRestart(context_, c.servo), Say("restart", c.servo);
     if (c.name == "spin") Spin(c.servo, c.action);
+    if (c.name == "stop-all") status = StopEveryServo(c.servos);
     if (c.name == "upgrade") status = Upgrade(c);
     if (c.name == "stream") status = Stream(c.servo, c.seconds);
     if (c.name == "send") status = Send(c);
@@ -133,6 +135,20 @@ class Runner {
     SendMotion(context_, servo, direction);
     document_["direction"] = action;
     Say(action.c_str(), servo);
+  }
+
+  int StopEveryServo(std::vector<int> servos) {
+    if (servos.empty()) {
+      ScanInto("servos");
+      servos = lastScan_;
+      table_.clear();
+    }
+    StopAll(context_, servos);
+    document_["stopped"] = servos;
+    table_ += "speed stop and stream off sent to";
+    for (int id : servos) table_ += " " + std::to_string(id);
+    table_ += servos.empty() ? " no listed servo; stream off to every servo\n" : ", stream off to every servo\n";
+    return kExitOk;
   }
 
   int Upgrade(const Command& c) {

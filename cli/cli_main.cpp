@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   app.add_flag("--fd", link.fd, "CAN FD (\"CANFD\")");
   app.add_flag("--json", output.json, "One JSON document on stdout (JSON lines for a stream)");
 
-  CLI::App* scan = app.add_subcommand("scan", "Query IDs 1..255 and list the servos that answer");
+  app.add_subcommand("scan", "Query IDs 1..255 and list the servos that answer");
   CLI::App* setId = app.add_subcommand("set-id", "Give a servo a new bus ID (1..254), then scan");
   setId->add_option("OLD", command.servo, "The servo's ID now")->required();
   setId->add_option("NEW", command.newId, "The new ID")->required();
@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
   spin->add_option("DIRECTION", command.action, "forward, reverse or stop")
       ->required()
       ->check(CLI::IsMember({"forward", "reverse", "stop"}));
+  CLI::App* stopAll = app.add_subcommand("stop-all", "Speed stop and stream off to every servo a scan lists (or to IDS)");
+  stopAll->add_option("IDS", command.servos, "The servos, instead of a scan");
   CLI::App* upgrade = app.add_subcommand("upgrade", "Upgrade a servo's firmware: upgrade ID FILE, or upgrade --all FILE");
   upgrade->add_flag("--all", command.all, "Every servo a scan lists, one after the other");
   upgrade->add_flag("--register-frames", command.registerFrames, "CAN FD register frames (\"KW_CANFD\")");
@@ -128,7 +130,6 @@ int main(int argc, char** argv) {
     app.exit(e);
     return kExitUsage;
   }
-  (void)scan;
 
   link.adapter = *AdapterKindFromName(link.adapter);
   link.settingsFolder = QCoreApplication::applicationDirPath().toStdString();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTest>
 
 #include "app/response_state.h"
 #include "app/window_timers.h"
@@ -165,6 +166,60 @@ TEST(ServoOperations, AFailedReadOfTheFieldsSendsNothing) {
     bench.Controls().SetText(c.badControl, good);
   }
   EXPECT_EQ(bench.bus.Connected.load(), 1u);
+}
+
+// What the tool set going is stopped before the adapter is let go by the
+// user (button or close); a link already gone is released without a frame.
+TEST(SafetyStops, ReleaseStopsATurningOrStreamingServoFirst) {
+  const struct {
+    const char* name;
+    bool turn, stream, plotJugglerOnly;
+    void (*release)(CVornixPCToolsDlg&);
+    QStringList sent;
+  } cases[] = {
+      {"idle", false, false, false, [](CVornixPCToolsDlg& w) { w.OnRelease(); }, {}},
+      {"turning", true, false, false, [](CVornixPCToolsDlg& w) { w.OnRelease(); }, {"00 02:a6 00 ", "00 02:a6 00 00 "}},
+      {"streaming, window closed", false, true, false, [](CVornixPCToolsDlg& w) { w.close(); }, {"00 02:ee 00 00 "}},
+      {"both, every servo streaming", true, true, true, [](CVornixPCToolsDlg& w) { w.OnRelease(); },
+       {"00 02:a6 00 ", "00 02:a6 00 00 ", "00 00:ee 00 00 "}},
+      {"turning, link lost", true, false, false, [](CVornixPCToolsDlg& w) { w.ReleaseLostLink(); }, {}},
+  };
+  for (const auto& c : cases) {
+    BenchWindow bench;
+    bench.Connect();
+    bench.Controls().SetText(kServoId, "2");
+    bench.Controls().SetChecked(1087, c.plotJugglerOnly);
+    if (c.turn) bench.window->SendMotion(MotionDirection::Forward);
+    if (c.stream) bench.window->ToggleAnglePrint();
+    bench.SentLines();
+    c.release(*bench.window);
+    EXPECT_EQ(bench.bus.Connected.load(), 0u) << c.name;
+    EXPECT_EQ(bench.SentLines(), c.sent) << c.name;
+  }
+}
+
+TEST(SafetyStops, StopAllReachesEveryListedServoFromTheShortcut) {
+  BenchWindow bench;
+  bench.Connect();
+  bench.window->ScanDevices();
+  bench.window->SendMotion(MotionDirection::Reverse);
+  bench.window->ToggleAnglePrint();
+  bench.window->show();
+  bench.window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(bench.window.get()));
+  bench.SentLines();
+  // From whatever control has the focus.
+  bench.Controls().Widget(kNewIdEdit)->setFocus();
+  QTest::keyClick(bench.Controls().Widget(kNewIdEdit), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  QStringList expected;
+  for (const char* id : {"01", "02", "03"})
+    expected << QString("00 %1:a6 00 ").arg(id) << QString("00 %1:a6 00 00 ").arg(id)
+             << QString("00 %1:ee 00 00 ").arg(id);
+  expected << "00 00:ee 00 00 ";
+  EXPECT_EQ(bench.SentLines(), expected);
+  EXPECT_EQ(bench.window->Motion(), MotionDirection::Stopped);
+  EXPECT_EQ(bench.Controls().Text(kAnglePrintButton), "开始角度打印");
+  EXPECT_FALSE(bench.window->Responses().anglePrinting);
 }
 
 }  // namespace

@@ -55,6 +55,8 @@ TEST_F(CliTest, ExitStatusTellsWhatHappened) {
       {{"--bench", "factory", "save", "6"}, cli::kExitFailed},
       {{"--bench", "restart", "1"}, cli::kExitOk},
       {{"--bench", "spin", "1", "stop"}, cli::kExitOk},
+      {{"--bench", "stop-all"}, cli::kExitOk},
+      {{"--bench", "stop-all", "4", "5"}, cli::kExitOk},
       {{"--bench", "send", "0x101", "a6 f4 01"}, cli::kExitOk},
       {{bench, "stream", "5", "0.05"}, cli::kExitFailed},  // a silent servo streams nothing
       {{"--bench", "upgrade", "2", dir.filePath("missing.bin")}, cli::kExitFile},
