@@ -38,6 +38,24 @@ constexpr int kSaveFactoryButton = 1053;
 constexpr int kRestoreFactoryButton = 1056;
 constexpr int kRestartButton = 1063;
 
+// An ID two servos answered under: its identity line says so instead of
+// showing a text that belongs to neither.
+void MarkDuplicateIds(QString& info, const std::vector<int>& duplicates) {
+  const QString mark = QString::fromUtf8(op_texts::kDuplicateId);
+  QStringList lines = info.split(QStringLiteral("\r\n"));
+  for (int id : duplicates) {
+    const QString servo = QString::asprintf(" %02x:", id);
+    bool marked = false;
+    for (QString& line : lines) {
+      if (line.mid(2, servo.size()) != servo) continue;
+      line = line.left(2 + servo.size()) + mark;
+      marked = true;
+    }
+    if (!marked) lines.insert(lines.size() - 1, QString::asprintf("00 %02x:", id) + mark);
+  }
+  info = lines.join(QStringLiteral("\r\n"));
+}
+
 const QString kAnglePrintOff = QStringLiteral("开始角度打印");
 const QString kAnglePrintOn = QStringLiteral("停止角度打印");
 
@@ -68,6 +86,9 @@ void CVornixPCToolsDlg::ScanDevices() {
   controls_->As<QComboBox>(kServoId)->clear();
   const ScanResult result = vornix::ScanDevices(Operation(), responses_->identityTexts, responses_->servoList, *events_);
   if (!result.Found()) members_.infoText = QString::fromUtf8(op_texts::kNoDeviceFound);
+  MarkDuplicateIds(members_.infoText, result.duplicates);
+  if (std::find(result.duplicates.begin(), result.duplicates.end(), members_.selectedServoId) != result.duplicates.end())
+    members_.versionText = QString::fromUtf8(op_texts::kDuplicateId);
   UpdateData(false);
 }
 

@@ -85,10 +85,13 @@ class Runner {
     std::string table = "ID   IDENTITY\n";
     for (int id : result.servos) {
       const std::string_view text = texts_.Text(id);
-      servos.push_back({{"id", id}, {"identity", IdentityText(text)}, {"identity_hex", Hex(text)}});
+      const bool duplicate =
+          std::find(result.duplicates.begin(), result.duplicates.end(), id) != result.duplicates.end();
+      servos.push_back({{"id", id}, {"identity", IdentityText(text)}, {"identity_hex", Hex(text)},
+                        {"duplicate", duplicate}});
       char row[8];
       std::snprintf(row, sizeof row, "%-4d ", id);
-      table += row + IdentityText(text) + "\n";
+      table += row + (duplicate ? std::string(op_texts::kDuplicateId) : IdentityText(text)) + "\n";
     }
     document_[key] = servos;
     if (result.sendTimeoutUs) document_["send_timeout_us"] = *result.sendTimeoutUs;

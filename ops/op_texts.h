@@ -12,6 +12,8 @@ inline constexpr char kNoDeviceFound[] = "未找到设备！\r\n";
 inline constexpr char kBadNewId[] = "数据不合理！！";
 inline constexpr char kIdChanged[] = "ID已修改！";
 inline constexpr char kIdChangeFailed[] = "ID修改失败！";
+// In place of the identity of an ID that two servos answered under.
+inline constexpr char kDuplicateId[] = "ID重复？";
 
 // Factory settings.
 inline constexpr char kFactoryRestored[] = "已恢复出厂！";

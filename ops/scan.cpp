@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ops/duplicate_ids.h"
 #include "ops/op_texts.h"
 #include "servo/commands.h"
 #include "servo/replies.h"
@@ -40,6 +41,7 @@ ScanResult ScanDevices(const OpContext& context, IdentityTextTable& texts, Servo
   RecordingListing recording(listing);
   DeviceInfoAssembly assembly;
   DeviceInfoFlags flags;  // not found, first segment
+  DuplicateIdWatch duplicates;
   ReceiveState& ring = context.bus.Receive();
   FrameBus& bus = context.bus;
   result.cancelled = !context.Sleep(op_policy::kScanSettleMs);
@@ -58,12 +60,17 @@ ScanResult ScanDevices(const OpContext& context, IdentityTextTable& texts, Servo
     }
     busy_wait_us(1000);
     FrameRecord frame;
-    while (ring.TakeOldest(frame))
-      if (IsDeviceInfoReply(frame)) HandleDeviceInfoReply(frame, assembly, flags, texts, recording);
+    while (ring.TakeOldest(frame)) {
+      if (!IsDeviceInfoReply(frame)) continue;
+      duplicates.See(frame);
+      HandleDeviceInfoReply(frame, assembly, flags, texts, recording);
+    }
     result.cancelled = context.Cancelled();
   }
   bus.SendFrame(ScanEnd());
   result.servos = std::move(recording.listed);
+  result.duplicates = duplicates.Duplicates();
+  for (int id : result.duplicates) texts.Clear(uint8_t(id));
   return result;
 }
 

@@ -13,6 +13,7 @@ namespace vornix {
 
 struct ScanResult {
   std::vector<int> servos;                 // in the order they were listed
+  std::vector<int> duplicates;             // IDs two servos answered under (listed, but their text is neither's)
   std::optional<int64_t> sendTimeoutUs;    // the scan stopped at a send that took this long
   bool cancelled = false;
   bool Found() const { return !servos.empty(); }

@@ -106,6 +106,17 @@ TEST(ServoOperations, WindowShowsWhatEachOperationReturns) {
   }
 }
 
+TEST(ServoOperations, InfoBoxMarksAnIdTwoServosAnswerUnder) {
+  BenchWindow bench;
+  bench.Connect("[servo 5]\nidentity = left knee\n[servo 5]\nidentity = right hip\n[servo 6]\n");
+  bench.window->ScanDevices();
+  const QStringList info = bench.window->Members().infoText.split("\r\n", Qt::SkipEmptyParts);
+  ASSERT_EQ(info.size(), 2);
+  EXPECT_EQ(info[0], "00 05:ID重复？");
+  EXPECT_TRUE(info[1].startsWith("00 06:f0 80 ")) << info[1].toStdString();
+  EXPECT_EQ(bench.Controls().Text(kVersionEdit), "ID重复？") << "5 is the first listed and selected";
+}
+
 TEST(ServoOperations, AnglePrintingCaptionCarriesTheState) {
   BenchWindow bench;
   bench.Connect();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "ops/duplicate_ids.h"
 #include "ops/factory.h"
 #include "ops/id_change.h"
 #include "ops/scan.h"
@@ -14,6 +15,7 @@
 #include "servo/commands.h"
 #include "servo/replies.h"
 #include "tests/support/bench_connection.h"
+#include "tests/support/frame_records.h"
 #include "tests/support/recorded_events.h"
 
 namespace vornix {
@@ -55,6 +57,38 @@ TEST_F(Ops, EmptyBusQueriesEveryIdAndFindsNobody) {
   ASSERT_EQ(sent.size(), 256);
   for (int id = 1; id <= 255; ++id) EXPECT_EQ(sent[id - 1], QString::asprintf("00 %02x:f0 ", id));
   EXPECT_EQ(sent.last(), "00 00:c1 01 ");
+}
+
+// Two servos seated under one ID answer one query twice: their joined text
+// would belong to neither.
+TEST_F(Ops, ScanMarksAnIdTwoServosAnswerUnder) {
+  Open("[servo 5]\nidentity = left knee VX-1\n[servo 5]\nidentity = right hip VX-2\n[servo 6]\n");
+  const ScanResult result = Scan();
+  EXPECT_EQ(result.servos, (std::vector<int>{5, 6}));
+  EXPECT_EQ(result.duplicates, std::vector<int>{5});
+  EXPECT_EQ(texts.Text(5), "") << "no garbled identity is kept";
+  EXPECT_EQ(texts.Text(6), "V1.0.2 bench servo 6");
+}
+
+TEST(DuplicateIdWatch, TellsTwoAnswersFromOne) {
+  // Segment bytes (byte 1) as they arrive from servo 5; 0x80 marks the last.
+  const struct {
+    const char* name;
+    std::vector<uint8_t> segments;
+    bool duplicate;
+  } cases[] = {
+      {"one servo", {0x00, 0x01, 0x82}, false},
+      {"one servo, one segment", {0x80}, false},
+      {"interleaved", {0x00, 0x00, 0x01, 0x01, 0x82, 0x82}, true},
+      {"one after the other", {0x00, 0x81, 0x00, 0x81}, true},
+      {"a second identity of one segment", {0x80, 0x80}, true},
+  };
+  for (const auto& c : cases) {
+    DuplicateIdWatch watch;
+    watch.See(Record(0x106, {0xF0, 0x80, 'x'}));  // another servo, once
+    for (uint8_t segment : c.segments) watch.See(Record(0x105, {0xF0, segment, 'a', 'b'}));
+    EXPECT_EQ(watch.Duplicates(), c.duplicate ? std::vector<int>{5} : std::vector<int>{}) << c.name;
+  }
 }
 
 TEST_F(Ops, CancelledScanStopsItsQueriesButStillEndsTheScan) {
