@@ -11,6 +11,9 @@
 #include <QMenuBar>
 #include <QKeySequence>
 #include <QProgressBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "app/about_dialog.h"
 #include "app/main_window_controls.h"
@@ -36,6 +39,22 @@ namespace vornix {
 using namespace main_ids;
 
 namespace {
+
+// The dialog's controls sit on a page that scrolls when the screen is smaller
+// than the window needs (a 1280 x 720 laptop); the menu bar stays on top.
+QWidget* ScrollingPage(QDialog* dialog) {
+  auto* layout = new QVBoxLayout(dialog);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(dialog);
+  scroll->setObjectName(QStringLiteral("page"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* page = new QWidget(scroll);
+  scroll->setWidget(page);
+  layout->addWidget(scroll);
+  return page;
+}
+
 const QString kSettingsSection = QStringLiteral("EditContent");
 constexpr int kFirstSerialBaud = 115200;
 const QKeySequence kStopAllShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
@@ -47,7 +66,7 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
       bus_(context.bus),
       messages_(context.messages),
       executableFolder_(std::move(context.executableFolder)),
-      controls_(std::make_unique<ControlTable>(this, MainWindowGroups(), MainWindowControls())),
+      controls_(std::make_unique<ControlTable>(ScrollingPage(this), MainWindowGroups(), MainWindowControls())),
       timers_([this](int number) { OnTimer(number); }),
       responses_(std::make_unique<ResponseState>(*this, bus_, context.telemetryPort)),
       channels_(context.channels),
@@ -137,6 +156,10 @@ void CVornixPCToolsDlg::OnInitDialog() {
   controls_->Widget(kBenchNotice)->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0); font-weight: bold;"));
   controls_->Widget(kBenchNotice)->hide();
   setWindowIcon(QIcon(QStringLiteral(":/icons/127.png")));
+  // The whole page where the screen has room for it, else as much as fits.
+  const QSize page = findChild<QScrollArea*>(QStringLiteral("page"))->widget()->sizeHint();
+  const QSize room = screen() ? screen()->availableGeometry().size() : page;
+  resize(page.boundedTo(room));
   setWindowTitle(QStringLiteral("VornixPCTools_2026.03.25_qov"));
   controls_->As<QProgressBar>(kProgress)->setRange(0, 100);
   if (auto* servo = controls_->As<QComboBox>(kServoId); servo->count() > 0) servo->setCurrentIndex(0);

@@ -1,5 +1,6 @@
 // Renders every dialog of the program to PNG files in a folder, offscreen.
 #include <QApplication>
+#include <QScrollArea>
 #include <QComboBox>
 #include <QFile>
 #include <QDir>
@@ -35,6 +36,11 @@ bool Save(QWidget& widget, const QString& folder, const QString& name) {
   return ok;
 }
 
+// The size at which the window's page needs no scrolling.
+QSize PageSize(QWidget& window) {
+  return window.findChild<QScrollArea*>(QStringLiteral("page"))->widget()->sizeHint() + QSize(0, 24);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,11 +58,14 @@ int main(int argc, char** argv) {
   bool ok = true;
   {
     vornix::CVornixPCToolsDlg window({bus, messages, settings.path()});
-    std::printf("main window minimum size %dx%d\n", window.minimumSizeHint().width(),
-                window.minimumSizeHint().height());
+    const QSize page = PageSize(window);
+    std::printf("main window page %dx%d\n", page.width(), page.height());
+    window.resize(page);  // the offscreen screen is smaller than a desktop's
     ok &= Save(window, folder, QStringLiteral("main-window"));
     window.resize(1366, 768);
     ok &= Save(window, folder, QStringLiteral("main-window-1366x768"));
+    window.resize(1280, 720);  // the page scrolls
+    ok &= Save(window, folder, QStringLiteral("main-window-1280x720"));
     vornix::CAboutDlg about(&window);
     ok &= Save(about, folder, QStringLiteral("about-box"));
   }
@@ -69,6 +78,7 @@ int main(int argc, char** argv) {
     vornix::ChannelProviders channels;
     vornix::CVornixPCToolsDlg window({bus, messages, benchSettings.path(), vornix::kTelemetryPort, &channels});
     window.Controls().As<QComboBox>(vornix::main_ids::kAdapterKind)->setEditText(QStringLiteral("CAN-II"));
+    window.resize(PageSize(window));
     window.OnConnect();
     window.ScanDevices();
     window.FlushLogView();

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +86,22 @@ TEST_F(MainWindowTest, OpensWithInitialStatesAndFindableControls) {
   ASSERT_EQ(adapter->count(), kinds.size());
   for (int i = 0; i < kinds.size(); ++i) EXPECT_EQ(adapter->itemText(i), kinds[i]);
   EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+// A 1280-pixel laptop cut the window's right edge: the page scrolls instead.
+TEST_F(MainWindowTest, FitsA1280By720ScreenByScrolling) {
+  auto w = Open();
+  EXPECT_LE(w->minimumSizeHint().width(), 1280);
+  EXPECT_LE(w->minimumSizeHint().height(), 720);
+  w->resize(1280, 720);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  auto* page = w->findChild<QScrollArea*>("page");
+  ASSERT_NE(page, nullptr);
+  EXPECT_LE(w->width(), 1280);
+  EXPECT_TRUE(page->horizontalScrollBar()->isVisible()) << "the rest of the page is reachable";
+  page->ensureWidgetVisible(w->Controls().Widget(1087));  // "仅plotjuggler", at the right edge
+  EXPECT_GT(page->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(MainWindowTest, SettingsRoundTripAllFiftySixTexts) {
