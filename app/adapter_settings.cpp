@@ -38,6 +38,17 @@ AdapterRoutes ReadAdapterRoutes(const QString& path) {
   return routes;
 }
 
+bool WriteAdapterRoutes(const QString& path, const AdapterRoutes& routes) {
+  WriteDefaultAdapterSettings(path);  // a new file starts with its documentation
+  ProfileFile file(path);
+  for (const auto& [kind, route] : routes) {
+    const QString section = QString::fromStdString(kind);
+    file.SetString(section, QStringLiteral("channel"), QString::fromStdString(route.channel));
+    file.SetString(section, QStringLiteral("library"), QString::fromStdString(route.library));
+  }
+  return file.Save();
+}
+
 void WriteDefaultAdapterSettings(const QString& path) {
   QFile file(path);
   if (file.exists() || !file.open(QIODevice::WriteOnly)) return;

@@ -17,4 +17,7 @@ AdapterRoutes ReadAdapterRoutes(const QString& path);
 // Writes the documented file with the defaults when there is none yet.
 void WriteDefaultAdapterSettings(const QString& path);
 
+// Writes every kind's route into the file (lines it does not own are kept); false when that fails.
+bool WriteAdapterRoutes(const QString& path, const AdapterRoutes& routes);
+
 }  // namespace vornix

@@ -186,6 +186,8 @@ void CVornixPCToolsDlg::AddWindowMenus() {
   stopAll->setShortcut(kStopAllShortcut);
   stopAll->setShortcutContext(Qt::WindowShortcut);  // from any control of the window
   addAction(stopAll);
+  QMenu* settings = bar->addMenu(QStringLiteral("设置(&S)"));
+  adapterSettings_ = settings->addAction(QStringLiteral("适配器设置…"), this, &CVornixPCToolsDlg::OpenAdapterSettings);
   QMenu* help = bar->addMenu(QStringLiteral("帮助(&H)"));
   help->addAction(QStringLiteral("关于 VornixPCTools(&A)..."), this, &CVornixPCToolsDlg::ShowAboutBox);
   layout()->setMenuBar(bar);

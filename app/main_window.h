@@ -3,6 +3,7 @@
 // choice, the log view and the buttons, and wires them to the operations of
 // the subsystems.
 
+#include <QAction>
 #include <QDialog>
 #include <QString>
 #include <memory>
@@ -110,6 +111,9 @@ class CVornixPCToolsDlg : public QDialog {
   void ReleaseLostLink();
   // "全部停止": speed stop and stream off to every listed servo.
   void StopAllServos();
+  // "适配器设置…": what answers each adapter kind, written to Adapters.ini;
+  // only while no adapter is connected.
+  void OpenAdapterSettings();
   // A device arrival or removal, with its device path text.
   void OnDeviceChange(unsigned eventType, const QString& devicePath);
   Connection& Transport() { return *connection_; }
@@ -148,6 +152,7 @@ class CVornixPCToolsDlg : public QDialog {
   // Transport set-up of the opening sequence: adapter libraries, serial ports, hot-plug.
   void ConnectTransportHandlers();
   void LoadAdapterLibraries();
+  QString AdapterSettingsPath() const;
   void FillSerialPortList();
   void RegisterDeviceNotifications();
   void SyncLinkOptions();
@@ -179,6 +184,7 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<Connection> connection_;
   DeviceHotplugMonitor* hotplug_ = nullptr;
   bool closed_ = false;
+  QAction* adapterSettings_ = nullptr;
   FileChooser* files_;
   std::unique_ptr<FileChooser> ownFiles_;
   OpClock clock_;  // the operations' waits block the user-interface thread, as the servos need

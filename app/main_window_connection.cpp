@@ -4,6 +4,8 @@
 #include <QComboBox>
 
 #include "app/adapter_settings.h"
+#include "app/adapter_settings_dialog.h"
+#include "app/can_interfaces.h"
 #include "app/device_hotplug.h"
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
@@ -33,12 +35,30 @@ void CVornixPCToolsDlg::ConnectTransportHandlers() {
           &CVornixPCToolsDlg::OnRelease);
 }
 
+QString CVornixPCToolsDlg::AdapterSettingsPath() const {
+  return SettingsFilePath(executableFolder_, QStringLiteral("Adapters.ini"));
+}
+
+void CVornixPCToolsDlg::OpenAdapterSettings() {
+  if (bus_.Connected.load() == 1) return;
+  std::vector<CanInterface> interfaces = SystemCanInterfaces();
+  AddBitrates(interfaces, IpLinkDetails());
+  CAdapterSettingsDlg dialog(ReadAdapterRoutes(AdapterSettingsPath()), interfaces,
+                             SerialDevicesWithIds(SystemSerialPorts()), this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (!WriteAdapterRoutes(AdapterSettingsPath(), dialog.Routes())) {
+    messages_.ShowMessage(this, QStringLiteral("设置文件无法保存：%1").arg(AdapterSettingsPath()));
+    return;
+  }
+  LoadAdapterLibraries();
+}
+
 void CVornixPCToolsDlg::LoadAdapterLibraries() {
   if (channels_ == nullptr) {
     ownChannels_ = std::make_unique<SocketCanProvider>();
     channels_ = ownChannels_.get();
   }
-  const QString settings = SettingsFilePath(executableFolder_, QStringLiteral("Adapters.ini"));
+  const QString settings = AdapterSettingsPath();
   WriteDefaultAdapterSettings(settings);
   AdapterLibraries libraries = OpenAdapterLibraries(ReadAdapterRoutes(settings), *channels_);
   // Only a library the settings name can fail to load; the two loaded at opening say so.
@@ -71,6 +91,7 @@ void CVornixPCToolsDlg::OnConnect() {
     controls_->Enable(kAdapterKind, false);
     if (outcome.threadFailed) messages_.ShowMessage(this, QStringLiteral("线程创建失败"));
     controls_->SetText(kStatusLabel, QStringLiteral("接口已连接！"));
+    if (adapterSettings_) adapterSettings_->setEnabled(false);
     ShowBackendInTitle(true);
   }
   members_.infoText = QString::fromUtf8(ConnectResultText(outcome.code));
@@ -95,6 +116,7 @@ void CVornixPCToolsDlg::ReleaseAdapter() {
     for (int id : kNeverEnabled) controls_->Enable(id, false);
     controls_->Enable(kAdapterKind, true);
     controls_->SetText(kStatusLabel, QStringLiteral("接口未连接！"));
+    if (adapterSettings_) adapterSettings_->setEnabled(true);
     members_.infoText = QString::fromUtf8(kReleasedText);
     ShowBackendInTitle(false);
   } else {
@@ -118,6 +140,7 @@ void CVornixPCToolsDlg::ShowBackendInTitle(bool connected) {
 void CVornixPCToolsDlg::FillSerialPortList() {
   auto* box = controls_->As<QComboBox>(kSerialPort);
   const QString typed = box->currentText();
+  box->clear();
   box->addItems(SystemSerialPorts());
   box->model()->sort(0);
   box->setEditText(typed);  // the restored name stays what the box shows
@@ -130,6 +153,7 @@ void CVornixPCToolsDlg::RegisterDeviceNotifications() {
 }
 
 void CVornixPCToolsDlg::OnDeviceChange(unsigned eventType, const QString& devicePath) {
+  FillSerialPortList();  // a converter came or went
   UpdateData(true);
   if (eventType != kDeviceRemoveComplete) return;
   const bool converter =

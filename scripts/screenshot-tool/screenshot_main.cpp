@@ -1,5 +1,8 @@
 // Renders every dialog of the program to PNG files in a folder, offscreen.
 #include <QApplication>
+
+#include "app/adapter_settings.h"
+#include "app/adapter_settings_dialog.h"
 #include <QScrollArea>
 #include <QComboBox>
 #include <QFile>
@@ -68,6 +71,12 @@ int main(int argc, char** argv) {
     ok &= Save(window, folder, QStringLiteral("main-window-1280x720"));
     vornix::CAboutDlg about(&window);
     ok &= Save(about, folder, QStringLiteral("about-box"));
+    // This machine has no CAN interface: the dialog is shown with two a desk might have.
+    const std::vector<vornix::CanInterface> interfaces = {{"can0", true, true, 1000000, 5000000},
+                                                          {"can1", false, false, 0, 0}};
+    vornix::CAdapterSettingsDlg adapters(vornix::ReadAdapterRoutes(settings.filePath("Adapters.ini")), interfaces,
+                                         {"ttyUSB0  (usb-FTDI_USB-RS485_Cable_FT5R1-if00-port0)"}, &window);
+    ok &= Save(adapters, folder, QStringLiteral("adapter-settings"));
   }
   {
     // What a newcomer sees after "连接Can" and "查找设备" on the simulated bench.
