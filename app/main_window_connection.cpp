@@ -15,6 +15,7 @@
 #include "dialogs/settings_folder.h"
 #include "transport/adapter_kind.h"
 #include "transport/connection.h"
+#include "transport/link_diagnosis.h"
 #include "transport/socketcan_channel.h"
 #include "ops/safety_stop.h"
 
@@ -95,6 +96,11 @@ void CVornixPCToolsDlg::OnConnect() {
     ShowBackendInTitle(true);
   }
   members_.infoText = QString::fromUtf8(ConnectResultText(outcome.code));
+  if (outcome.code != kConnectOk) {
+    // The specified result stays in the info box; the box says which interface and why.
+    const std::string cause = SocketCanConnectCause(connection_->Libraries(), kind, members_.canFd != 0);
+    if (!cause.empty()) messages_.ShowMessage(this, QString::fromStdString(cause));
+  }
   timers_.SetTimer(kLogTimer, kLogTimerPeriodMs);
   UpdateData(false);
 }

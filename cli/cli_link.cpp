@@ -7,6 +7,7 @@
 #include "app/adapter_settings.h"
 #include "dialogs/settings_folder.h"
 #include "transport/adapter_kind.h"
+#include "transport/link_diagnosis.h"
 
 namespace vornix::cli {
 namespace {
@@ -66,6 +67,8 @@ bool Link::Open(std::string& error) {
     if (auto missing = connection_->Libraries().missing.find(kind_); missing != connection_->Libraries().missing.end())
       error = missing->second + "\n" + error;
     if (!said.empty()) error = said + "\n" + error;
+    const std::string cause = SocketCanConnectCause(connection_->Libraries(), kind_, options_.fd);
+    if (!cause.empty()) error += "\n" + cause;
     return false;
   }
   if (outcome.threadFailed) {

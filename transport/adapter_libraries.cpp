@@ -28,6 +28,13 @@ bool AdapterLibraries::Simulated(std::string_view kind) const {
   return it != backends.end() && it->second == "模拟";
 }
 
+std::string AdapterLibraries::SocketCanInterface(std::string_view kind) const {
+  static const std::string kPrefix = "SocketCAN ";
+  const auto it = backends.find(kind);
+  if (it == backends.end() || it->second.rfind(kPrefix, 0) != 0) return {};
+  return it->second.substr(kPrefix.size());
+}
+
 AdapterLibraries OpenAdapterLibraries(const AdapterRoutes& routes, CanChannelProvider& channels) {
   using namespace adapter_kind;
   AdapterLibraries libraries;

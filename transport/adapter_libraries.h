@@ -37,6 +37,8 @@ struct AdapterLibraries {
   std::map<std::string, std::string, std::less<>> missing;
   // True when the kind's library is answered by the simulated bench.
   bool Simulated(std::string_view kind) const;
+  // The SocketCAN interface that answers the kind, if one does.
+  std::string SocketCanInterface(std::string_view kind) const;
 };
 
 // The library layers over channels made by `channels`, which must outlive them.

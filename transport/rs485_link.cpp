@@ -1,5 +1,7 @@
 #include "transport/rs485_link.h"
 
+#include "transport/link_diagnosis.h"
+
 namespace vornix {
 
 uint8_t Rs485Link::Connect(const ConnectRequest& request) {
@@ -9,7 +11,8 @@ uint8_t Rs485Link::Connect(const ConnectRequest& request) {
     return kConnectRefused;
   }
   if (!port_.Open(request.serialPort)) {
-    request.showMessage(request.serialPort);
+    // The port's name as typed, then why the system refused it and what to do.
+    request.showMessage(request.serialPort + "\r\n" + SerialOpenFailureText(port_.OpenError()));
     return kConnectRefused;
   }
   if (request.baud <= 0 || !port_.Configure(uint32_t(request.baud))) {

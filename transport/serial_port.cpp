@@ -92,11 +92,17 @@ std::string SerialPortPath(const std::string& name) {
 
 bool SerialPort::Open(const std::string& name) {
   Close();
+  openError_ = 0;
   const int fd = ::open(SerialPortPath(name).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    openError_ = errno;
+    return false;
+  }
   // Not shared: the lock keeps out every other opener, root included, and
   // TIOCEXCL also those that do not ask for the lock.
-  if (!isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
+  if (!isatty(fd)) openError_ = ENOTTY;
+  else if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) openError_ = EBUSY;
+  if (openError_ != 0) {
     ::close(fd);
     return false;
   }

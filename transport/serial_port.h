@@ -27,6 +27,8 @@ class SerialPort {
   void Purge();
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+  // Why the last Open failed (an errno value).
+  int OpenError() const { return openError_; }
 
   // Whatever has arrived, up to `capacity` bytes; 0 when nothing or on failure.
   size_t Read(uint8_t* out, size_t capacity);
@@ -35,6 +37,7 @@ class SerialPort {
 
  private:
   int fd_ = -1;
+  int openError_ = 0;
 };
 
 // Sets a rate outside the standard table (termios2); false when refused.

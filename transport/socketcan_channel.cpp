@@ -6,11 +6,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "transport/socketcan_frame.h"
 
 namespace vornix {
+namespace {
+constexpr std::chrono::milliseconds kSendTimeout{100};
+constexpr std::chrono::microseconds kQueueFullPause{200};
+}  // namespace
 
 bool SocketCanChannel::Open(const CanChannelConfig& config) {
   Close();
@@ -52,8 +61,20 @@ bool SocketCanChannel::Send(const CanFrame& frame, bool fd) {
   if (socket_ < 0 || (fd && !fdCapable_)) return false;
   canfd_frame record;
   const size_t size = ToSocketCan(frame, fd, record);
-  // ENOBUFS (transmit queue full) and every other error count as not sent.
-  return ::write(socket_, &record, size) == ssize_t(size);
+  // A full queue (a burst of upgrade frames, each sent once) is waited out
+  // for up to the send time-out; any other error counts as not sent.
+  const auto deadline = std::chrono::steady_clock::now() + kSendTimeout;
+  for (;;) {
+    if (::write(socket_, &record, size) == ssize_t(size)) return true;
+    if (errno != ENOBUFS && errno != EAGAIN) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    // The socket's own buffer says when it has room; the device queue does
+    // not, so ENOBUFS waits a moment before the next try.
+    pollfd writable{socket_, POLLOUT, 0};
+    if (errno == EAGAIN) ::poll(&writable, 1, int(left.count()));
+    else std::this_thread::sleep_for(kQueueFullPause);
+  }
 }
 
 bool SocketCanChannel::Receive(CanFrame& frame, bool& fd) {
