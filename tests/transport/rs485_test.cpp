@@ -153,7 +153,10 @@ struct Rs485Test : testing::Test {
 
 TEST_F(Rs485Test, MissingPortAndRefusedLineSettings) {
   EXPECT_EQ(Connect("vornix-no-such-port"), kConnectRefused);
-  EXPECT_EQ(boxes, (std::vector<std::string>{"vornix-no-such-port"}));
+  // The port's name, then why the system refused it and what to do.
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("vornix-no-such-port\r\n", 0), 0u) << boxes[0];
+  EXPECT_NE(boxes[0].find("没有这个设备"), std::string::npos) << boxes[0];
   EXPECT_EQ(Connect(pty.secondary, 0), kConnectRefused);
   EXPECT_EQ(boxes.back(), "配置出错,请重试!");
   EXPECT_EQ(bus.Connected.load(), 0u);
