@@ -162,6 +162,8 @@ class CVornixPCToolsDlg : public QDialog {
   void StopUpgradeTransfer();
   void EndUpgradeBatch();
   void ReleaseAdapter();
+  // Frames the adapter did not take since the connect, said once in the status label.
+  void ShowSendFailuresOnce();
   void ForgetServoActivity();
   OpContext Operation() { return {bus_, clock_, nullptr}; }
   friend class UpgradeBatchFromServoBox;
@@ -185,6 +187,8 @@ class CVornixPCToolsDlg : public QDialog {
   DeviceHotplugMonitor* hotplug_ = nullptr;
   bool closed_ = false;
   QAction* adapterSettings_ = nullptr;
+  uint64_t sendFailuresAtConnect_ = 0;
+  bool sendFailuresShown_ = false;
   FileChooser* files_;
   std::unique_ptr<FileChooser> ownFiles_;
   OpClock clock_;  // the operations' waits block the user-interface thread, as the servos need

@@ -93,6 +93,8 @@ void CVornixPCToolsDlg::OnConnect() {
     if (outcome.threadFailed) messages_.ShowMessage(this, QStringLiteral("线程创建失败"));
     controls_->SetText(kStatusLabel, QStringLiteral("接口已连接！"));
     if (adapterSettings_) adapterSettings_->setEnabled(false);
+    sendFailuresAtConnect_ = bus_.SendFailures();
+    sendFailuresShown_ = false;
     ShowBackendInTitle(true);
   }
   members_.infoText = QString::fromUtf8(ConnectResultText(outcome.code));
@@ -130,6 +132,13 @@ void CVornixPCToolsDlg::ReleaseAdapter() {
   }
   for (int number : {kUpgradeMonitorTimer, kLockSequenceTimer, kCycleTimer, kLogTimer}) timers_.KillTimer(number);
   UpdateData(false);
+}
+
+void CVornixPCToolsDlg::ShowSendFailuresOnce() {
+  const uint64_t failed = bus_.SendFailures() - sendFailuresAtConnect_;
+  if (sendFailuresShown_ || failed == 0 || bus_.Connected.load() != 1) return;
+  sendFailuresShown_ = true;
+  controls_->SetText(kStatusLabel, QStringLiteral("发送失败：%1 帧未能发出（适配器拒收或发送队列已满）").arg(failed));
 }
 
 void CVornixPCToolsDlg::ShowBackendInTitle(bool connected) {

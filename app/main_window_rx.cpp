@@ -62,6 +62,7 @@ void CVornixPCToolsDlg::OnTimer(int number) {
       break;
     case kLogTimer:
       FlushLogView();
+      ShowSendFailuresOnce();
       break;
     default:
       break;

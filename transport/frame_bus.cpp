@@ -21,7 +21,12 @@ int FrameBus::SendFrame(const uint8_t id[4], const uint8_t* data, uint8_t format
 
 int FrameBus::SendFrame(const CanFrame& frame) {
   const std::shared_ptr<FrameAdapter> adapter = Adapter();
-  if (adapter && adapter->AdapterTransmit(frame)) PublishLogLine(LogDirection::Sent, frame);
+  if (!adapter) return 1;
+  if (adapter->AdapterTransmit(frame)) {
+    PublishLogLine(LogDirection::Sent, frame);
+  } else {
+    sendFailures_.fetch_add(1);
+  }
   return 1;
 }
 

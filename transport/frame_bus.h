@@ -41,6 +41,9 @@ class FrameBus {
   // event queue without bound. The handler drains the ring and the log anyway.
   void RxNotifyHandled() { notifyPending_.store(false); }
 
+  // Frames a connected adapter did not take (refused, or its queue stayed full).
+  uint64_t SendFailures() const { return sendFailures_.load(); }
+
   ReceiveState& Receive() { return receive_; }
   LogBuffer& Log() { return log_; }
   std::atomic<uint32_t> Connected{0};
@@ -54,6 +57,7 @@ class FrameBus {
   std::shared_ptr<FrameAdapter> adapter_;
   std::atomic<QObject*> notifyTarget_{nullptr};
   std::atomic<bool> notifyPending_{false};
+  std::atomic<uint64_t> sendFailures_{0};
 };
 
 }  // namespace vornix

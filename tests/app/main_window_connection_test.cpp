@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -32,6 +33,7 @@ struct BusDouble {
   std::mutex guard;
   std::vector<CanFrame> sent;
   std::deque<CanFrame> incoming;
+  bool refuseSends = false;  // an adapter whose queue stays full
 };
 
 class ChannelDouble : public CanChannel {
@@ -41,6 +43,7 @@ class ChannelDouble : public CanChannel {
   void Close() override {}
   bool Send(const CanFrame& frame, bool) override {
     std::lock_guard lock(bus_.guard);
+    if (bus_.refuseSends) return false;
     bus_.sent.push_back(frame);
     return true;
   }
@@ -139,6 +142,23 @@ TEST_F(ConnectionWindowTest, CanIIOverAChannelConnectsSendsReceivesAndReleases) 
   EXPECT_TRUE(w->Controls().IsEnabled(kAdapterKind));
   for (int t : {1, 2, 3, 4}) EXPECT_FALSE(w->Timers().IsRunning(t)) << t;
   EXPECT_EQ(w->windowTitle(), "VornixPCTools_2026.03.25_qov");
+}
+
+// Frames the adapter does not take were lost without a word.
+TEST_F(ConnectionWindowTest, FramesTheAdapterRefusesAreCountedAndSaidOnce) {
+  WriteAdapters("[CAN-II]\nchannel=double\n");
+  auto w = Open();
+  Choose(*w, "CAN-II");
+  w->OnConnect();
+  channels.bus.refuseSends = true;
+  for (int i = 0; i < 3; ++i) bus.SendFrame(CanFrame::Make(0x0005, 0, {0xEB}));
+  QTest::qWait(150);  // the log timer's tick
+  EXPECT_EQ(w->Controls().Text(1008), "发送失败：3 帧未能发出（适配器拒收或发送队列已满）");
+  w->Controls().SetText(1008, "ID已修改！");
+  bus.SendFrame(CanFrame::Make(0x0005, 0, {0xEB}));
+  QTest::qWait(150);
+  EXPECT_EQ(w->Controls().Text(1008), "ID已修改！") << "said once per connection";
+  w->OnRelease();
 }
 
 TEST_F(ConnectionWindowTest, DefaultsGoToSocketCanWithoutStartUpMessages) {
