@@ -14,6 +14,7 @@
 #include "app/about_dialog.h"
 #include "app/main_window_controls.h"
 #include "app/main_window_ids.h"
+#include "dialogs/servo_dialog_host.h"
 #include "app/response_state.h"
 #include "app/window_op_events.h"
 #include "dialogs/colour_label.h"
@@ -21,7 +22,7 @@
 #include "dialogs/file_chooser.h"
 #include "dialogs/hex_edit.h"
 #include "dialogs/message_sink.h"
-#include "dialogs/profile_file.h"
+#include "dialogs/persisted_texts.h"
 #include "dialogs/settings_folder.h"
 #include "transport/can_channel.h"
 #include "transport/connection.h"
@@ -33,11 +34,6 @@
 namespace vornix {
 
 using namespace main_ids;
-
-namespace {
-const QString kSettingsSection = QStringLiteral("EditContent");
-constexpr int kProfileReadBuffer = 260;
-}  // namespace
 
 CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
     : QDialog(parent),
@@ -61,6 +57,7 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
   ConnectResponseHandlers();
   ConnectServoHandlers();
   ConnectUpgradeHandlers();
+  ConnectServoDialogHandlers();
   OnInitDialog();
 }
 
@@ -162,24 +159,10 @@ void CVornixPCToolsDlg::ShowAboutBox() {
   about.exec();
 }
 
-void CVornixPCToolsDlg::RestoreSettings() {
-  const ProfileFile file(settingsPath_);
-  for (size_t i = 0; i < kPersistedControls.size(); ++i) {
-    const QString value = file.GetString(kSettingsSection, QStringLiteral("Edit%1").arg(i), kProfileReadBuffer);
-    if (!value.isEmpty()) controls_->SetText(kPersistedControls[i], value);
-  }
-}
+void CVornixPCToolsDlg::RestoreSettings() { RestoreControlTexts(*controls_, settingsPath_, kPersistedControls); }
 
 void CVornixPCToolsDlg::SaveSettings() {
-  ProfileFile file(settingsPath_);
-  for (size_t i = 0; i < kPersistedControls.size(); ++i)
-    file.SetString(kSettingsSection, QStringLiteral("Edit%1").arg(i), controls_->Text(kPersistedControls[i]));
-  if (file.Save()) return;
-  // The folder beside the program could not take the file: keep the texts in the user's folder.
-  ProfileFile fallback(UserSettingsFolder() + QStringLiteral("/Setting2.ini"));
-  for (size_t i = 0; i < kPersistedControls.size(); ++i)
-    fallback.SetString(kSettingsSection, QStringLiteral("Edit%1").arg(i), controls_->Text(kPersistedControls[i]));
-  if (!fallback.Save()) messages_.ShowMessage(this, QStringLiteral("设置文件无法保存：%1").arg(settingsPath_));
+  SaveControlTexts(*controls_, settingsPath_, kPersistedControls, messages_, this);
 }
 
 void CVornixPCToolsDlg::OnClose() {
