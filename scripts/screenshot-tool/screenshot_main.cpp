@@ -12,6 +12,8 @@
 #include "app/channel_providers.h"
 #include "app/main_window_ids.h"
 #include "dialogs/control_table.h"
+#include "dialogs/dog_set_angle.h"
+#include "dialogs/mit_test_dialog.h"
 #include "app/main_window.h"
 #include "dialogs/message_sink.h"
 #include "transport/frame_bus.h"
@@ -59,6 +61,10 @@ int main(int argc, char** argv) {
     ok &= Save(window, folder, QStringLiteral("main-window-1366x768"));
     vornix::CAboutDlg about(&window);
     ok &= Save(about, folder, QStringLiteral("about-box"));
+    vornix::CDialogMitTest mit(window.DialogHost(), &window);
+    ok &= Save(mit, folder, QStringLiteral("mit-test-dialog"));
+    vornix::DogSetAngle joints(window.DialogHost(), &window);
+    ok &= Save(joints, folder, QStringLiteral("dog-set-angle-dialog"));
   }
   {
     // What a newcomer sees after "连接Can" and "查找设备" on the simulated bench.
