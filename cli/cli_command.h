@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/cli_link.h"
+#include "cli/cli_mit.h"
 
 namespace vornix::cli {
 
@@ -20,7 +21,7 @@ inline constexpr int kExitFile = 4;
 inline constexpr int kExitCancelled = 130;
 
 struct Command {
-  std::string name;  // scan, set-id, factory, restart, spin, upgrade, stream, send
+  std::string name;  // scan, set-id, factory, restart, spin, upgrade, stream, send, mit, joint
   int servo = 0;
   int newId = 0;
   std::string action;  // factory: save | restore; spin: forward | reverse | stop
@@ -31,6 +32,7 @@ struct Command {
   uint32_t identifier = 0;
   std::vector<uint8_t> data;
   bool extended = false;
+  MitArguments mit;  // mit, joint
 };
 
 struct Output {
