@@ -208,6 +208,9 @@ TEST_F(Dialogs, SineRunShowsItsFieldsAndEndsByItself) {
 
 TEST_F(Dialogs, ClosingDuringASineRunStopsItThenLeavesMotorMode) {
   auto d = std::make_unique<CDialogMitTest>(window.window->DialogHost(), window.window.get());
+  // Open as the close box needs, but never painted: Qt's painting threads are
+  // not the subject here and Qt's own locks are invisible to ThreadSanitizer.
+  d->setUpdatesEnabled(false);
   d->show();
   d->Controls().SetText(1017, "100000");  // a step sleep far longer than the test
   BenchLines();
