@@ -121,6 +121,31 @@ TEST_F(MitSine, StopAngleOutsideTheRangeIsClampedAndShown) {
   EXPECT_EQ(result.motionFrames, 50) << "the wave reaches 3.14 at step 50";
 }
 
+TEST_F(MitSine, StopAngleAtTheStartEndsAtOnceAndRampsOnlyAGivenVelocity) {
+  settings.range1 = -1;
+  settings.range2 = 3;
+  settings.stopAngle = 1;  // the centre, where the wave starts
+  MitSineResult result = Run();
+  EXPECT_EQ(result.motionFrames, 0);
+  EXPECT_EQ(result.rampFrames, 0) << "the velocity target read from the dialog is 0";
+  Channel(settings.channels, MitChannelIndex::V).target = 2;
+  result = Run();
+  EXPECT_EQ(result.motionFrames, 0);
+  EXPECT_EQ(result.rampFrames, 11);
+}
+
+TEST_F(MitSine, ClearingTheLoopEndsTheRunAtTheEndOfItsPeriod) {
+  options.loop.store(true);
+  OpClock clock(20);
+  int sent = 0;
+  const MitSineResult result =
+      RunMitSine(OpContext{bench.bus, clock, nullptr}, settings, options, [&](const MitSineUpdate&) {
+        if (++sent == 3 + 250) options.loop.store(false);
+      });
+  EXPECT_EQ(result.motionFrames, 400) << "the second period runs to its end";
+  EXPECT_EQ(result.rampFrames, 11);
+}
+
 TEST_F(MitSine, OneSidedStartsAtRange1AndReachesRange2HalfWay) {
   settings.range1 = 0;
   settings.range2 = 2;
