@@ -76,8 +76,9 @@ class MitSineWorker {
   MitSineWorker& operator=(const MitSineWorker&) = delete;
 
   bool Running() const { return running_.load(); }
-  // False when the thread could not be created. The settings are copied; the
-  // options and the observer must outlive the run.
+  // Starts a run unless one is going on (then it does nothing and returns
+  // true); false when the thread could not be created. The settings are
+  // copied; the options must outlive the run.
   bool Start(const MitSineSettings& settings, const MitSineOptions& options, MitSineObserver observer);
   // Tells the run to stop and waits for its thread.
   void Stop();
