@@ -42,7 +42,8 @@ int Move(const Command& c, const OpContext& context, json& document, std::string
   const MitArguments& a = c.mit;
   MitChannels channels = DefaultMitChannels();
   for (const std::string& range : a.ranges)
-    if (!ApplyRange(range, channels)) return Usage("--range takes CHANNEL:MIN:MAX, CHANNEL one of p v t kp kd: " + range);
+    if (!ApplyRange(range, channels))
+      return Usage("--range takes CHANNEL:MIN:MAX, CHANNEL one of p v t kp kd: " + range);
   for (int i = 0; i < kMitChannels; ++i)
     if (a.targets[i]) channels[i].target = *a.targets[i];
   // As the dialog's "运动" does: inverted ranges raised, targets clamped into them.
@@ -99,7 +100,8 @@ int Joint(const Command& c, const OpContext& context, json& document, std::strin
 
 void RegisterMitCommands(CLI::App& app, Command& command) {
   MitArguments& a = command.mit;
-  CLI::App* mit = app.add_subcommand("mit", "MIT protocol frames: enter or leave motor mode, set a zero, send a setpoint");
+  CLI::App* mit =
+      app.add_subcommand("mit", "MIT protocol frames: enter or leave motor mode, set a zero, send a setpoint");
   mit->add_option("ACTION", a.action, "enter, exit, zero or move")
       ->required()
       ->check(CLI::IsMember({"enter", "exit", "zero", "move"}));
@@ -108,8 +110,7 @@ void RegisterMitCommands(CLI::App& app, Command& command) {
   const char* help[kMitChannels] = {"move: position target (rad)", "move: velocity target (rad/s)",
                                     "move: torque target (Nm)", "move: stiffness target (N.m/rad)",
                                     "move: damping target (N.m.s/rad)"};
-  for (int i = 0; i < kMitChannels; ++i)
-    mit->add_option(std::string("--") + kChannelNames[i], a.targets[i], help[i]);
+  for (int i = 0; i < kMitChannels; ++i) mit->add_option(std::string("--") + kChannelNames[i], a.targets[i], help[i]);
   mit->add_option("--range", a.ranges,
                   "move: CHANNEL:MIN:MAX instead of the defaults p:-12.56637:12.56637, v:-30:30, t:-30:30, "
                   "kp:0:500, kd:0:100");

@@ -3,11 +3,10 @@
 //   mit enter|exit ID, mit zero ID [POSITION], mit move ID [--p ...] [--range ...]
 //   joint ID A1 A2 A3 [--radians]
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ops/op_context.h"
 

@@ -16,8 +16,8 @@ namespace vornix {
 namespace {
 
 // The edits of each leg, for the servos 1, 2, 3, and its button.
-constexpr int kLegEdits[kLegs][kLegJoints] = {{1119, 1017, 1120}, {1122, 1018, 1123}, {1125, 1019, 1126},
-                                              {1128, 1020, 1129}};
+constexpr int kLegEdits[kLegs][kLegJoints] = {
+    {1119, 1017, 1120}, {1122, 1018, 1123}, {1125, 1019, 1126}, {1128, 1020, 1129}};
 constexpr int kLegButtons[kLegs] = {1121, 1124, 1127, 1130};
 constexpr int kRadiansBox = 1131;
 // SetAngle.ini keeps the twelve edits as Edit0..Edit11, leg by leg.
@@ -29,18 +29,21 @@ constexpr GroupSpec kGroups[] = {
     {"rearRight", "右后", 1, 1, 1, 1}, {"unit", "", 2, 0, 1, 2},
 };
 
-#define VORNIX_LEG(group, a, b, c, button)                                          \
-  {kNoControlId, ControlKind::Label, "ID1：", group, 0, 0, 1, true, false, 0},      \
-      {a, ControlKind::Edit, "", group, 0, 1, 1, true, false, 90},                  \
-      {kNoControlId, ControlKind::Label, "ID2：", group, 1, 0, 1, true, false, 0},  \
-      {b, ControlKind::Edit, "", group, 1, 1, 1, true, false, 90},                  \
-      {kNoControlId, ControlKind::Label, "ID3：", group, 2, 0, 1, true, false, 0},  \
-      {c, ControlKind::Edit, "", group, 2, 1, 1, true, false, 90},                  \
-      {button, ControlKind::Button, "设置", group, 3, 0, 2, true, false, 0}
+#define VORNIX_LEG(group, a, b, c, button)                                         \
+  {kNoControlId, ControlKind::Label, "ID1：", group, 0, 0, 1, true, false, 0},     \
+      {a, ControlKind::Edit, "", group, 0, 1, 1, true, false, 90},                 \
+      {kNoControlId, ControlKind::Label, "ID2：", group, 1, 0, 1, true, false, 0}, \
+      {b, ControlKind::Edit, "", group, 1, 1, 1, true, false, 90},                 \
+      {kNoControlId, ControlKind::Label, "ID3：", group, 2, 0, 1, true, false, 0}, \
+      {c, ControlKind::Edit, "", group, 2, 1, 1, true, false, 90}, {               \
+    button, ControlKind::Button, "设置", group, 3, 0, 2, true, false, 0            \
+  }
 
 constexpr ControlSpec kControls[] = {
-    VORNIX_LEG("frontLeft", 1119, 1017, 1120, 1121), VORNIX_LEG("frontRight", 1122, 1018, 1123, 1124),
-    VORNIX_LEG("rearLeft", 1125, 1019, 1126, 1127),  VORNIX_LEG("rearRight", 1128, 1020, 1129, 1130),
+    VORNIX_LEG("frontLeft", 1119, 1017, 1120, 1121),
+    VORNIX_LEG("frontRight", 1122, 1018, 1123, 1124),
+    VORNIX_LEG("rearLeft", 1125, 1019, 1126, 1127),
+    VORNIX_LEG("rearRight", 1128, 1020, 1129, 1130),
     {kRadiansBox, ControlKind::CheckBox, "弧度", "unit", 0, 0, 1, true, false, 0},
 };
 #undef VORNIX_LEG

@@ -157,7 +157,8 @@ void CDialogMitTest::OnSine() {
   // Runs on the worker's thread: what it sent is shown on this one, and only
   // while this dialog exists.
   auto observer = [this, run](const MitSineUpdate& update) {
-    QMetaObject::invokeMethod(this, [this, run, update] { ApplySineUpdate(update, run); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, run, update] { ApplySineUpdate(update, run); }, Qt::QueuedConnection);
   };
   if (!sine_.Start(settings, options_, observer))
     host_.Messages().ShowMessage(this, QString::fromUtf8(op_texts::kThreadFailed));

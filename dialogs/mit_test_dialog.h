@@ -43,13 +43,13 @@ class CDialogMitTest : public QDialog {
   bool SineRunning() const { return sine_.Running(); }
 
   // The buttons.
-  void OnMotion();          // 1089 "运动"
-  void OnEnterMotor();      // 1087 "进入电机"
-  void OnExitMotor();       // 1088 "退出电机"
-  void OnLeave();           // 1 "退出测试"
+  void OnMotion();            // 1089 "运动"
+  void OnEnterMotor();        // 1087 "进入电机"
+  void OnExitMotor();         // 1088 "退出电机"
+  void OnLeave();             // 1 "退出测试"
   void OnExpectedPosition();  // 1108 "期望位置"
   void OnForcedPosition();    // 1086 "强制位置设置"
-  void OnSine();            // 1083 "仿真"
+  void OnSine();              // 1083 "仿真"
 
  protected:
   void closeEvent(QCloseEvent* event) override;

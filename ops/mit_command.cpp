@@ -77,8 +77,7 @@ std::optional<MitBytes> EncodeMitCommand(MitChannels& channels, bool twoPiLimit)
 
 std::optional<uint16_t> MitPositionCode(float position) {
   const float counts = position * float(kCountsPerTurn);
-  const std::optional<int64_t> code =
-      TruncatedCode(double(counts) / kTurn, double(position) * kCountsPerTurn / kTurn);
+  const std::optional<int64_t> code = TruncatedCode(double(counts) / kTurn, double(position) * kCountsPerTurn / kTurn);
   if (!code) return std::nullopt;
   return Low16(*code);
 }
@@ -96,8 +95,8 @@ CanFrame MitFrame(int servo, const MitBytes& bytes) {
 
 std::string MitCommandText(const MitBytes& b) {
   char text[32];
-  std::snprintf(text, sizeof text, "%02x %02x %02x %02x %02x %02x %02x %02x", b[0], b[1], b[2], b[3], b[4], b[5],
-                b[6], b[7]);
+  std::snprintf(text, sizeof text, "%02x %02x %02x %02x %02x %02x %02x %02x", b[0], b[1], b[2], b[3], b[4], b[5], b[6],
+                b[7]);
   return text;
 }
 

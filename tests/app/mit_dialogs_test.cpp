@@ -245,14 +245,14 @@ TEST_F(Dialogs, JointLegsSendTheirAngles) {
   window.SentLines();
   bench.ClearHistory();
   Click(c, 1121);  // "左前"
-  EXPECT_EQ(window.SentLines(), (QStringList{"00 00:ff ff ff ff ff ff ff fd ", "00 01:43 55 05 ", "00 02:43 00 00 ",
-                                             "00 03:43 11 71 "}));
+  EXPECT_EQ(window.SentLines(),
+            (QStringList{"00 00:ff ff ff ff ff ff ff fd ", "00 01:43 55 05 ", "00 02:43 00 00 ", "00 03:43 11 71 "}));
   const auto history = bench.History();
   ASSERT_EQ(history.size(), 4u);
   for (size_t i = 1; i < 4; ++i) EXPECT_GE(history[i].atUs - history[i - 1].atUs, 9'500);
   Click(c, 1130);  // "右后"
-  EXPECT_EQ(window.SentLines(), (QStringList{"00 00:ff ff ff ff ff ff ff fd ", "00 01:43 55 05 ", "00 02:43 00 c0 ",
-                                             "00 03:43 ef 8e "}));
+  EXPECT_EQ(window.SentLines(),
+            (QStringList{"00 00:ff ff ff ff ff ff ff fd ", "00 01:43 55 05 ", "00 02:43 00 c0 ", "00 03:43 ef 8e "}));
   c.As<QCheckBox>(1131)->click();
   EXPECT_TRUE(d.Radians());
   c.SetText(1119, "3.14159");

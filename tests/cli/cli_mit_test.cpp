@@ -69,8 +69,12 @@ TEST(CliMit, JointSendsALegsThreeCodes) {
 
 TEST(CliMit, RefusesWhatNoFrameCanCarry) {
   const QStringList usage[] = {
-      {"mit", "sideways", "1"},        {"mit", "move", "1", "--range", "q:0:1"}, {"mit", "move", "1", "--range", "p:0"},
-      {"mit", "zero", "1", "1e13"},    {"joint", "1", "2", "3"},                {"joint", "1", "0", "1e30", "0"},
+      {"mit", "sideways", "1"},
+      {"mit", "move", "1", "--range", "q:0:1"},
+      {"mit", "move", "1", "--range", "p:0"},
+      {"mit", "zero", "1", "1e13"},
+      {"joint", "1", "2", "3"},
+      {"joint", "1", "0", "1e30", "0"},
       {"mit", "move", "1", "--p", "nan"},
   };
   for (const QStringList& args : usage) EXPECT_EQ(Cli(args).status, cli::kExitUsage) << args.join(' ').toStdString();

@@ -35,11 +35,16 @@ struct ChannelCase {
 
 uint32_t CodeOf(const MitBytes& b, MitChannelIndex i) {
   switch (i) {
-    case MitChannelIndex::P: return uint32_t(b[0]) << 8 | b[1];
-    case MitChannelIndex::V: return uint32_t(b[2]) << 4 | b[3] >> 4;
-    case MitChannelIndex::Kp: return uint32_t(b[3] & 0xF) << 8 | b[4];
-    case MitChannelIndex::Kd: return uint32_t(b[5]) << 4 | b[6] >> 4;
-    case MitChannelIndex::T: return uint32_t(b[6] & 0xF) << 8 | b[7];
+    case MitChannelIndex::P:
+      return uint32_t(b[0]) << 8 | b[1];
+    case MitChannelIndex::V:
+      return uint32_t(b[2]) << 4 | b[3] >> 4;
+    case MitChannelIndex::Kp:
+      return uint32_t(b[3] & 0xF) << 8 | b[4];
+    case MitChannelIndex::Kd:
+      return uint32_t(b[5]) << 4 | b[6] >> 4;
+    case MitChannelIndex::T:
+      return uint32_t(b[6] & 0xF) << 8 | b[7];
   }
   return 0;
 }
@@ -140,8 +145,8 @@ TEST(JointAngles, Codes) {
     AngleUnit unit;
     uint16_t code;
   } cases[] = {
-      {-15, AngleUnit::Degrees, 0xFAAB},  {720, AngleUnit::Degrees, 0x0000},  {400, AngleUnit::Degrees, 0x8E38},
-      {15, AngleUnit::Degrees, 0x0555},   {318, AngleUnit::Degrees, 0x7111},  {-180, AngleUnit::Degrees, 0xC000},
+      {-15, AngleUnit::Degrees, 0xFAAB},  {720, AngleUnit::Degrees, 0x0000},      {400, AngleUnit::Degrees, 0x8E38},
+      {15, AngleUnit::Degrees, 0x0555},   {318, AngleUnit::Degrees, 0x7111},      {-180, AngleUnit::Degrees, 0xC000},
       {-318, AngleUnit::Degrees, 0x8EEF}, {3.14159f, AngleUnit::Radians, 0x3FFF}, {1.0f, AngleUnit::Radians, 5215},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,7 @@
 // The MIT sine run and the leg's joint frames on the simulated bench, over
 // the tool's own transport: the frames the bench received and when.
+#include "ops/mit_sine.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +10,6 @@
 #include <mutex>
 
 #include "ops/joint_angles.h"
-#include "ops/mit_sine.h"
 #include "tests/support/bench_connection.h"
 
 namespace vornix {
