@@ -206,6 +206,23 @@ TEST_F(Dialogs, SineRunShowsItsFieldsAndEndsByItself) {
   EXPECT_EQ(c.Text(1095), "0") << "the velocity target ends at 0";
 }
 
+TEST_F(Dialogs, FeedForwardBoxClickedDuringARunShapesTheStepsThatFollow) {
+  CDialogMitTest d(window.window->DialogHost(), window.window.get());
+  ControlTable& c = d.Controls();
+  c.SetText(1017, "10");  // 1.6 s of steps: the click lands well before the last one
+  BenchLines();
+  Click(c, 1083);
+  // Exit, forced position, enter and ten steps without feed-forward.
+  QTRY_VERIFY_WITH_TIMEOUT(bench.History().size() >= 13, 5000);
+  c.As<QCheckBox>(1110)->click();  // "速度前馈"
+  QTRY_VERIFY_WITH_TIMEOUT(!d.SineRunning(), 10000);
+  const QStringList sent = BenchLines();
+  ASSERT_EQ(sent.size(), 3 + 200 + 11);
+  // KD is data byte 5 and the high nibble of byte 6: 0 without, 163 (0a 3x) with feed-forward.
+  EXPECT_EQ(sent[3].mid(6 + 15, 4), "00 0") << sent[3].toStdString();
+  EXPECT_EQ(sent[3 + 199].mid(6 + 15, 4), "0a 3") << sent[3 + 199].toStdString();
+}
+
 TEST_F(Dialogs, ClosingDuringASineRunStopsItThenLeavesMotorMode) {
   auto d = std::make_unique<CDialogMitTest>(window.window->DialogHost(), window.window.get());
   // Open as the close box needs, but never painted: Qt's painting threads are
