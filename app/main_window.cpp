@@ -25,7 +25,8 @@
 #include "dialogs/file_chooser.h"
 #include "dialogs/hex_edit.h"
 #include "dialogs/message_sink.h"
-#include "dialogs/profile_file.h"
+#include "dialogs/persisted_texts.h"
+#include "dialogs/servo_dialog_host.h"
 #include "dialogs/settings_folder.h"
 #include "transport/can_channel.h"
 #include "transport/connection.h"
@@ -55,10 +56,8 @@ QWidget* ScrollingPage(QDialog* dialog) {
   return page;
 }
 
-const QString kSettingsSection = QStringLiteral("EditContent");
 constexpr int kFirstSerialBaud = 115200;
 const QKeySequence kStopAllShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
-constexpr int kProfileReadBuffer = 260;
 }  // namespace
 
 CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
@@ -83,6 +82,7 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
   ConnectResponseHandlers();
   ConnectServoHandlers();
   ConnectUpgradeHandlers();
+  ConnectServoDialogHandlers();
   OnInitDialog();
 }
 
@@ -198,24 +198,10 @@ void CVornixPCToolsDlg::ShowAboutBox() {
   about.exec();
 }
 
-void CVornixPCToolsDlg::RestoreSettings() {
-  const ProfileFile file(settingsPath_);
-  for (size_t i = 0; i < kPersistedControls.size(); ++i) {
-    const QString value = file.GetString(kSettingsSection, QStringLiteral("Edit%1").arg(i), kProfileReadBuffer);
-    if (!value.isEmpty()) controls_->SetText(kPersistedControls[i], value);
-  }
-}
+void CVornixPCToolsDlg::RestoreSettings() { RestoreControlTexts(*controls_, settingsPath_, kPersistedControls); }
 
 void CVornixPCToolsDlg::SaveSettings() {
-  ProfileFile file(settingsPath_);
-  for (size_t i = 0; i < kPersistedControls.size(); ++i)
-    file.SetString(kSettingsSection, QStringLiteral("Edit%1").arg(i), controls_->Text(kPersistedControls[i]));
-  if (file.Save()) return;
-  // The folder beside the program could not take the file: keep the texts in the user's folder.
-  ProfileFile fallback(UserSettingsFolder() + QStringLiteral("/Setting2.ini"));
-  for (size_t i = 0; i < kPersistedControls.size(); ++i)
-    fallback.SetString(kSettingsSection, QStringLiteral("Edit%1").arg(i), controls_->Text(kPersistedControls[i]));
-  if (!fallback.Save()) messages_.ShowMessage(this, QStringLiteral("设置文件无法保存：%1").arg(settingsPath_));
+  SaveControlTexts(*controls_, settingsPath_, kPersistedControls, messages_, this);
 }
 
 void CVornixPCToolsDlg::OnClose() {

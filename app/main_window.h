@@ -31,6 +31,7 @@ class DeviceHotplugMonitor;
 class FileChooser;
 class FrameBus;
 class MessageSink;
+class ServoDialogHost;
 class UpgradeBatch;
 class UpgradeBatchHost;
 class UpgradeRun;
@@ -127,6 +128,13 @@ class CVornixPCToolsDlg : public QDialog {
   // One line of an upgrade's report: status label, its colour, the info box.
   void ReportUpgradeLine(const QString& line, bool success);
 
+  // MIT test and quadruped joint dialogs, opened modally from 1109 "MIT" and
+  // 1118 "位置设置"; both stop the status stream as they open.
+  void OpenMitTest();
+  void OpenDogSetAngle();
+  // What the two dialogs use of this window.
+  ServoDialogHost& DialogHost();
+
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -167,6 +175,10 @@ class CVornixPCToolsDlg : public QDialog {
   void ForgetServoActivity();
   OpContext Operation() { return {bus_, clock_, nullptr}; }
   friend class UpgradeBatchFromServoBox;
+  // MIT test and quadruped joint dialogs.
+  void ConnectServoDialogHandlers();
+  friend class MainWindowDialogHost;
+  std::unique_ptr<ServoDialogHost> dialogHost_;
 
   FrameBus& bus_;
   MessageSink& messages_;

@@ -61,6 +61,7 @@ class Runner {
     if (c.name == "upgrade") status = Upgrade(c);
     if (c.name == "stream") status = Stream(c.servo, c.seconds);
     if (c.name == "send") status = Send(c);
+    if (c.name == "mit" || c.name == "joint") status = RunMitCommand(c, context_, document_, table_);
     if (context_.Cancelled()) status = kExitCancelled;
     link_.Bus().Log().TakeAll();
     if (c.name == "stream") return status;  // its records are the output

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/cli_link.h"
+#include "cli/cli_mit.h"
 
 namespace vornix::cli {
 
@@ -20,7 +21,7 @@ inline constexpr int kExitFile = 4;
 inline constexpr int kExitCancelled = 130;
 
 struct Command {
-  std::string name;  // scan, set-id, factory, restart, spin, stop-all, upgrade, stream, send
+  std::string name;  // scan, set-id, factory, restart, spin, stop-all, upgrade, stream, send, mit, joint
   int servo = 0;
   int newId = 0;
   std::string action;  // factory: save | restore; spin: forward | reverse | stop
@@ -32,6 +33,7 @@ struct Command {
   std::vector<uint8_t> data;
   bool extended = false;
   std::vector<int> servos;  // stop-all: these, or every servo a scan lists
+  MitArguments mit;  // mit, joint
 };
 
 struct Output {

@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
   send->add_option("ID", command.identifier, "Identifier (decimal, or hex with 0x)")->required();
   send->add_option("DATA", data, "Data bytes in hex: \"a6 f4 01\" or a6f401")->required();
   send->add_flag("--extended", command.extended, "29-bit identifier");
+  RegisterMitCommands(app, command);
 
   std::vector<std::string> args = TakeBenchOption(argc, argv, link.bench);
   try {

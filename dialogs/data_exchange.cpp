@@ -12,14 +12,6 @@ namespace {
 
 QString FormatReal(double v) { return QString::number(v, 'g', 15); }
 
-void ShowAtControl(ControlTable& controls, int id, MessageSink& messages, QWidget* owner, const QString& text) {
-  messages.ShowMessage(owner, text);
-  if (QWidget* w = controls.Widget(id)) {
-    w->setFocus(Qt::OtherFocusReason);
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
-  }
-}
-
 QString RangeMessage(const Binding& b) {
   if (b.kind == Binding::Kind::Integer)
     return QStringLiteral("请输入一个介于 %1 和 %2 之间的整数。").arg(int(b.range->first)).arg(int(b.range->second));
@@ -46,6 +38,14 @@ bool ReadNumber(ControlTable& controls, const Binding& b, std::optional<Number> 
 
 }  // namespace
 
+void ShowAtControl(ControlTable& controls, int id, MessageSink& messages, QWidget* owner, const QString& text) {
+  messages.ShowMessage(owner, text);
+  if (QWidget* w = controls.Widget(id)) {
+    w->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
+  }
+}
+
 std::optional<int> ParseDialogInteger(const QString& text) {
   const QString t = text.trimmed();
   if (t.isEmpty()) return std::nullopt;
@@ -71,6 +71,12 @@ std::optional<double> ParseDialogReal(const QString& text) {
   return v;
 }
 
+std::optional<float> ParseDialogFloat(const QString& text) {
+  const std::optional<double> v = ParseDialogReal(text);
+  if (!v || !std::isfinite(float(*v))) return std::nullopt;
+  return float(*v);
+}
+
 bool ExchangeData(ControlTable& controls, const std::vector<Binding>& bindings, ExchangeDirection direction,
                   MessageSink& messages, QWidget* owner) {
   for (const Binding& b : bindings) {
@@ -88,6 +94,9 @@ bool ExchangeData(ControlTable& controls, const std::vector<Binding>& bindings, 
         case Binding::Kind::Real:
           controls.SetText(b.controlId, FormatReal(*std::get<double*>(b.member)));
           break;
+        case Binding::Kind::Float:
+          controls.SetText(b.controlId, QString::number(double(*std::get<float*>(b.member)), 'g', 6));
+          break;
       }
       continue;
     }
@@ -104,6 +113,9 @@ bool ExchangeData(ControlTable& controls, const std::vector<Binding>& bindings, 
         break;
       case Binding::Kind::Real:
         if (!ReadNumber(controls, b, ParseDialogReal, QStringLiteral("请输入一个数。"), messages, owner)) return false;
+        break;
+      case Binding::Kind::Float:
+        if (!ReadNumber(controls, b, ParseDialogFloat, QStringLiteral("请输入一个数。"), messages, owner)) return false;
         break;
     }
   }

@@ -57,3 +57,9 @@ inline constexpr int kBatchEndId = 254;             // an upgrade batch stops at
 inline constexpr int kUpgradePollMs = 10;             // how often a blocking upgrade looks at its transfer
 
 }  // namespace vornix::op_policy
+
+// MIT protocol test and quadruped joints.
+namespace vornix::op_texts {
+// A typed value that is a number but so large that no frame can carry its code.
+inline constexpr char kValueCannotBeEncoded[] = "数值过大，无法编码！";
+}  // namespace vornix::op_texts

@@ -16,6 +16,8 @@
 #include "app/channel_providers.h"
 #include "app/main_window_ids.h"
 #include "dialogs/control_table.h"
+#include "dialogs/dog_set_angle.h"
+#include "dialogs/mit_test_dialog.h"
 #include "app/main_window.h"
 #include "dialogs/message_sink.h"
 #include "transport/frame_bus.h"
@@ -77,6 +79,10 @@ int main(int argc, char** argv) {
     vornix::CAdapterSettingsDlg adapters(vornix::ReadAdapterRoutes(settings.filePath("Adapters.ini")), interfaces,
                                          {"ttyUSB0  (usb-FTDI_USB-RS485_Cable_FT5R1-if00-port0)"}, &window);
     ok &= Save(adapters, folder, QStringLiteral("adapter-settings"));
+    vornix::CDialogMitTest mit(window.DialogHost(), &window);
+    ok &= Save(mit, folder, QStringLiteral("mit-test-dialog"));
+    vornix::DogSetAngle joints(window.DialogHost(), &window);
+    ok &= Save(joints, folder, QStringLiteral("dog-set-angle-dialog"));
   }
   {
     // What a newcomer sees after "连接Can" and "查找设备" on the simulated bench.

@@ -32,6 +32,22 @@ class SharedBench : public CanChannelProvider {
     return std::make_unique<Handle>(channel_);
   }
 
+  // Every frame the bench took from the tool, with its bus time.
+  std::vector<sim::SimulatedBus::ReceivedFrame> History() const { return channel_->Bus().History(); }
+  void ClearHistory() { channel_->Bus().ClearHistory(); }
+  // The MIT state of the servo with `id`: in motor mode, and its last motion command.
+  bool InMitMode(int id, sim::MitCommand* last = nullptr) const {
+    bool mode = false;
+    channel_->Bus().Inspect([&](const auto& servos) {
+      for (const auto& servo : servos)
+        if (servo->Id() == id) {
+          mode = servo->InMitMode();
+          if (last) *last = servo->LastMitCommand();
+        }
+    });
+    return mode;
+  }
+
   // The image the servo with `id` received over either transfer.
   std::vector<uint8_t> ReceivedImage(int id, bool registerFrames) const {
     std::vector<uint8_t> image;
