@@ -24,7 +24,8 @@ BenchConfig DefaultBenchConfig();
 // naming the line.
 bool ParseBenchConfig(const std::string& text, BenchConfig& config, std::string& error);
 
-// Reads a bench file; an empty path gives the default bench.
+// Reads a bench file; an empty path gives the default bench. Only a regular
+// file is read: a FIFO or device named by mistake is refused, not waited on.
 bool LoadBenchConfig(const std::string& path, BenchConfig& config, std::string& error);
 
 }  // namespace vornix::sim
