@@ -158,15 +158,16 @@ void CVornixPCToolsDlg::RestoreSettings() {
 }
 
 void CVornixPCToolsDlg::SaveSettings() {
+  // Written over the copy that was read, so the lines the window does not own stay.
   ProfileFile file(settingsPath_);
   for (size_t i = 0; i < kPersistedControls.size(); ++i)
     file.SetString(kSettingsSection, QStringLiteral("Edit%1").arg(i), controls_->Text(kPersistedControls[i]));
-  if (file.Save()) return;
-  // The folder beside the program could not take the file: keep the texts in the user's folder.
-  ProfileFile fallback(UserSettingsFolder() + QStringLiteral("/Setting2.ini"));
-  for (size_t i = 0; i < kPersistedControls.size(); ++i)
-    fallback.SetString(kSettingsSection, QStringLiteral("Edit%1").arg(i), controls_->Text(kPersistedControls[i]));
-  if (!fallback.Save()) messages_.ShowMessage(this, QStringLiteral("设置文件无法保存：%1").arg(settingsPath_));
+  const QString written = SaveSettingsFile(file, executableFolder_, QStringLiteral("Setting2.ini"));
+  if (written.isEmpty()) {
+    messages_.ShowMessage(this, QStringLiteral("设置文件无法保存：%1").arg(settingsPath_));
+    return;
+  }
+  settingsPath_ = written;
 }
 
 void CVornixPCToolsDlg::OnClose() {

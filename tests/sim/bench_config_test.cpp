@@ -131,11 +131,8 @@ TEST(BenchConfig, CommentsStartAtTheLineOrAfterABlank) {
     const char* line;
     const char* identity;
   } cases[] = {
-      {"identity = VX#3", "VX#3"},
-      {"identity = VX #3", "VX"},
-      {"identity = VX\t; left", "VX"},
-      {"identity = a;b # c", "a;b"},
-      {"identity = # only a comment", ""},
+      {"identity = VX#3", "VX#3"},   {"identity = VX #3", "VX"},          {"identity = VX\t; left", "VX"},
+      {"identity = a;b # c", "a;b"}, {"identity = # only a comment", ""},
   };
   for (const auto& c : cases) {
     BenchConfig config;
@@ -147,7 +144,8 @@ TEST(BenchConfig, CommentsStartAtTheLineOrAfterABlank) {
 }
 
 TEST(BenchConfig, OnlyARegularFileIsRead) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("bench-config-" + std::to_string(getpid()));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("bench-config-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string fifo = (folder / "fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

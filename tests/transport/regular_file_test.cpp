@@ -23,10 +23,7 @@ TEST(RegularFile, OnlyARegularFileIsOpenedAndNothingElseBlocks) {
     int error;
   } refused[] = {
       {fifo, EINVAL},  // nobody writes it: a plain open would never return
-      {"/dev/null", EINVAL},
-      {folder, EISDIR},
-      {folder + "/missing", ENOENT},
-      {file + "/below", ENOTDIR},
+      {"/dev/null", EINVAL}, {folder, EISDIR}, {folder + "/missing", ENOENT}, {file + "/below", ENOTDIR},
   };
   for (const auto& c : refused) {
     int error = 0;
