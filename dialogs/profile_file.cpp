@@ -33,6 +33,14 @@ QString ValueOf(const QString& line) {
   return value;
 }
 
+// The text to write for `value` so that ValueOf() reads it back: enclosed in
+// quotes when blanks around it or a pair of its own quotes would be lost.
+QString Written(const QString& value) {
+  const bool quoted = value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+                      value.back() == value.front();
+  return quoted || value.trimmed() != value ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+}
+
 // Cuts to at most `limit` UTF-16 units without splitting a surrogate pair.
 QString CutTo(const QString& text, int limit) {
   if (text.size() <= limit) return text;
@@ -102,15 +110,18 @@ QString ProfileFile::GetString(const QString& section, const QString& key, int b
 }
 
 void ProfileFile::Insert(int at, const QString& text) {
-  // The line before may be the file's last one, without a line end.
-  if (at > 0 && !lines_[at - 1].bytes.endsWith('\n')) lines_[at - 1].bytes += "\r\n";
+  // The line before may be the file's last one, without a line end or with only its CR.
+  if (at > 0) {
+    QByteArray& before = lines_[at - 1].bytes;
+    if (!before.endsWith('\n')) before += before.endsWith('\r') ? "\n" : "\r\n";
+  }
   lines_.insert(at, Line{text.toUtf8() + "\r\n", text});
 }
 
 void ProfileFile::SetString(const QString& section, const QString& key, const QString& value) {
   QString flat = value;
   flat.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-  const QString text = key + QLatin1Char('=') + flat;
+  const QString text = key + QLatin1Char('=') + Written(flat);
   int s = FindSection(section);
   if (s < 0) {
     Insert(int(lines_.size()), QLatin1Char('[') + section + QLatin1Char(']'));

@@ -25,6 +25,8 @@ class ProfileFile {
   // read as GB18030, the superset of the GBK code page of Chinese Windows.
   QString GetString(const QString& section, const QString& key, int bufferSize) const;
   // Writes the key's line in UTF-8, unless the line already reads as `value`.
+  // Line breaks in `value` become blanks; a value with blanks around it, or
+  // enclosed in quotes itself, is written in quotes so that it reads back whole.
   void SetString(const QString& section, const QString& key, const QString& value);
 
   // The file's bytes as Save() writes them.

@@ -15,6 +15,8 @@ struct BenchConfig {
   bool bitTiming = true;     // frames take their time on the wire
   uint32_t maxQueuedFrames = 4096;
   std::vector<ServoConfig> servos;
+
+  bool operator==(const BenchConfig&) const = default;
 };
 
 // Servos 1, 2 and 3 with their own identity texts, no faults.

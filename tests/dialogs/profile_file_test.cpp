@@ -89,6 +89,19 @@ TEST(ProfileFile, GbkValuesReadAsTextAndUnchangedLinesKeepTheirBytes) {
   EXPECT_EQ(reread.GetString("EditContent", "Edit21", 260), "D:\\固件\\电机.bin");
 }
 
+TEST(ProfileFile, EveryValueReadsBackAsWritten) {
+  const QString values[] = {"plain", "  blanks around  ", "\"quoted\"", "'single'", "\"half", "", "a\r\nb"};
+  ProfileFile file("s.ini", "[EditContent]\r\nEdit0=x\r");  // last line ends in a lone CR
+  for (int i = 0; i < 7; ++i) file.SetString("EditContent", QString("Edit%1").arg(i + 1), values[i]);
+  const ProfileFile reread("s.ini", file.Bytes());
+  EXPECT_EQ(reread.GetString("EditContent", "Edit0", 260), "x");
+  for (int i = 0; i < 7; ++i) {
+    const QString expected = i == 6 ? "a  b" : values[i];  // a line break becomes a blank
+    EXPECT_EQ(reread.GetString("EditContent", QString("Edit%1").arg(i + 1), 260), expected) << i;
+  }
+  EXPECT_TRUE(file.Bytes().startsWith("[EditContent]\r\nEdit0=x\r\nEdit1=plain\r\nEdit2=\"  blanks around  \"\r\n"));
+}
+
 TEST(ProfileFile, AFifoReadsAsEmptyInsteadOfBlocking) {
   QTemporaryDir dir;
   const QString path = dir.filePath("Setting2.ini");
