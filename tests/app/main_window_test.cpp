@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,6 +20,7 @@
 #include "app/main_window_ids.h"
 #include "dialogs/colour_label.h"
 #include "dialogs/control_table.h"
+#include "tests/support/child_process.h"
 #include "tests/support/recording_message_sink.h"
 #include "transport/frame_bus.h"
 
@@ -251,21 +251,18 @@ TEST_F(MainWindowTest, ReadOnlyProgramFolderKeepsTextsInTheUserFolder) {
   // case again as user nobody, who owns the folders but may not write the program's.
   for (const QString& path : {folder.path(), fixture.program, fixture.config, fixture.Beside()})
     ASSERT_EQ(chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0) << path.toStdString();
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(kFixtureVariable, folder.path());
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.setChildProcessModifier([] {
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(77);
-  });
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_also_run_disabled_tests",
-               "--gtest_filter=MainWindowTest.DISABLED_KeepsTextsInTheUserFolderAsAnotherUser"});
-  ASSERT_TRUE(child.waitForFinished(60000));
-  const QString output = QString::fromUtf8(child.readAll());
-  if (child.exitCode() == 77) GTEST_SKIP() << "privileged, and cannot become user nobody to lose write access";
-  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  qputenv(kFixtureVariable, QFile::encodeName(folder.path()));
+  ChildProcess child(QCoreApplication::applicationFilePath().toStdString(),
+                     {"--gtest_also_run_disabled_tests",
+                      "--gtest_filter=MainWindowTest.DISABLED_KeepsTextsInTheUserFolderAsAnotherUser"},
+                     [] { return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0; });
+  qunsetenv(kFixtureVariable);
+  ASSERT_TRUE(child.Started());
+  const QString output = QString::fromStdString(child.ReadAll(60000));
+  const int status = child.Wait(5000);
+  if (status == ChildProcess::kSetupFailed)
+    GTEST_SKIP() << "privileged, and cannot become user nobody to lose write access";
+  EXPECT_EQ(status, 0) << output.toStdString();
   EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
 }
 
