@@ -24,21 +24,21 @@ QString KeyOf(const QString& line) {
   return eq < 0 ? QString() : line.left(eq).trimmed();
 }
 
+bool EnclosedInQuotes(const QString& value) {
+  return value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+         value.back() == value.front();
+}
+
 // A key line's value: blanks around it and one pair of enclosing quotes removed.
 QString ValueOf(const QString& line) {
-  QString value = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
-  if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
-      value.back() == value.front())
-    value = value.mid(1, value.size() - 2);
-  return value;
+  const QString value = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+  return EnclosedInQuotes(value) ? value.mid(1, value.size() - 2) : value;
 }
 
 // The text to write for `value` so that ValueOf() reads it back: enclosed in
 // quotes when blanks around it or a pair of its own quotes would be lost.
 QString Written(const QString& value) {
-  const bool quoted = value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
-                      value.back() == value.front();
-  return quoted || value.trimmed() != value ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+  return EnclosedInQuotes(value) || value.trimmed() != value ? QLatin1Char('"') + value + QLatin1Char('"') : value;
 }
 
 // Cuts to at most `limit` UTF-16 units without splitting a surrogate pair.
