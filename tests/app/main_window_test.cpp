@@ -187,6 +187,8 @@ TEST_F(MainWindowTest, GbkSettingsFileComesBackByteForByte) {
 // the program in it, and a configuration folder with no VornixPCTools folder yet.
 struct ReadOnlyProgramFolder {
   explicit ReadOnlyProgramFolder(const QString& root) : program(root + "/program"), config(root + "/config") {}
+  // Writable again, so that the temporary folder can be removed.
+  ~ReadOnlyProgramFolder() { chmod(QFile::encodeName(program).constData(), 0755); }
   QString program, config;
   QString Beside() const { return program + "/Setting2.ini"; }
   QString User() const { return config + "/VornixPCTools/Setting2.ini"; }
