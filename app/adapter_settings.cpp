@@ -23,8 +23,9 @@ const char kDefaultFile[] =
     "[蓝马]\nchannel=socketcan:can0\nlibrary=\n";
 }  // namespace
 
-AdapterRoutes ReadAdapterRoutes(const QString& path) {
-  const ProfileFile file(path);
+AdapterRoutes ReadAdapterRoutes(const QString& path) { return ReadAdapterRoutes(ProfileFile(path)); }
+
+AdapterRoutes ReadAdapterRoutes(const ProfileFile& file) {
   AdapterRoutes routes;
   for (std::string_view kind : adapter_kind::kAll) {
     if (kind == adapter_kind::kRs485 || kind == adapter_kind::kEcat) continue;

@@ -11,8 +11,11 @@
 
 namespace vornix {
 
+class ProfileFile;
+
 // Reads the routes; a missing file or key keeps the default.
 AdapterRoutes ReadAdapterRoutes(const QString& path);
+AdapterRoutes ReadAdapterRoutes(const ProfileFile& file);
 
 // Writes the documented file with the defaults when there is none yet.
 void WriteDefaultAdapterSettings(const QString& path);

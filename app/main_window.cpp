@@ -201,7 +201,7 @@ void CVornixPCToolsDlg::ShowAboutBox() {
 void CVornixPCToolsDlg::RestoreSettings() { RestoreControlTexts(*controls_, settingsPath_, kPersistedControls); }
 
 void CVornixPCToolsDlg::SaveSettings() {
-  SaveControlTexts(*controls_, settingsPath_, kPersistedControls, messages_, this);
+  SaveControlTexts(*controls_, settingsPath_, executableFolder_, kPersistedControls, messages_, this);
 }
 
 void CVornixPCToolsDlg::OnClose() {

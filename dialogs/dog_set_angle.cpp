@@ -99,7 +99,7 @@ void DogSetAngle::OnSetLeg(int leg) {
 }
 
 void DogSetAngle::closeEvent(QCloseEvent* event) {
-  SaveControlTexts(*controls_, settingsPath_, kPersistedEdits, host_.Messages(), this);
+  SaveControlTexts(*controls_, settingsPath_, host_.ExecutableFolder(), kPersistedEdits, host_.Messages(), this);
   QDialog::closeEvent(event);
 }
 

@@ -179,7 +179,7 @@ void CDialogMitTest::EndTest(bool saveSettings) {
   ended_ = true;
   sine_.Stop();
   ++sineRun_;  // what the stopped run still had queued is not shown
-  if (saveSettings) SaveControlTexts(*controls_, settingsPath_, kPersistedEdits, host_.Messages(), this);
+  if (saveSettings) SaveControlTexts(*controls_, settingsPath_, host_.ExecutableFolder(), kPersistedEdits, host_.Messages(), this);
   // Whatever the fields hold: the servo must not be left holding torque.
   SendBytes(MitExitMotorBytes());
   controls_->SetText(kCommandText, fields_.commandText);

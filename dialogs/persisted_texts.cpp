@@ -15,12 +15,6 @@ constexpr int kReadBuffer = 260;
 
 QString Key(size_t index) { return QStringLiteral("Edit%1").arg(index); }
 
-bool WriteTexts(const ControlTable& controls, const QString& path, std::span<const int> table) {
-  ProfileFile file(path);
-  for (size_t i = 0; i < table.size(); ++i) file.SetString(kSection, Key(i), controls.Text(table[i]));
-  return file.Save();
-}
-
 }  // namespace
 
 void RestoreControlTexts(ControlTable& controls, const QString& path, std::span<const int> table) {
@@ -31,13 +25,17 @@ void RestoreControlTexts(ControlTable& controls, const QString& path, std::span<
   }
 }
 
-bool SaveControlTexts(const ControlTable& controls, const QString& path, std::span<const int> table,
-                      MessageSink& messages, QWidget* owner) {
-  if (WriteTexts(controls, path, table)) return true;
-  // The folder beside the program could not take the file: keep the texts in the user's folder.
-  if (WriteTexts(controls, UserSettingsFolder() + QLatin1Char('/') + QFileInfo(path).fileName(), table)) return true;
-  messages.ShowMessage(owner, QStringLiteral("设置文件无法保存：%1").arg(path));
-  return false;
+bool SaveControlTexts(const ControlTable& controls, QString& path, const QString& executableFolder,
+                      std::span<const int> table, MessageSink& messages, QWidget* owner) {
+  ProfileFile file(path);
+  for (size_t i = 0; i < table.size(); ++i) file.SetString(kSection, Key(i), controls.Text(table[i]));
+  const QString written = SaveSettingsFile(file, executableFolder, QFileInfo(path).fileName());
+  if (written.isEmpty()) {
+    messages.ShowMessage(owner, QStringLiteral("设置文件无法保存：%1").arg(path));
+    return false;
+  }
+  path = written;
+  return true;
 }
 
 }  // namespace vornix

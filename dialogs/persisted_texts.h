@@ -16,8 +16,10 @@ class ControlTable;
 class MessageSink;
 
 void RestoreControlTexts(ControlTable& controls, const QString& path, std::span<const int> table);
-// False (after a message) when the texts could be kept nowhere.
-bool SaveControlTexts(const ControlTable& controls, const QString& path, std::span<const int> table,
-                      MessageSink& messages, QWidget* owner);
+// Writes every text over the copy at `path` that was read (its other lines
+// stay), beside the program or else in the user's folder; `path` becomes
+// where it went. False (after a message) when the texts could be kept nowhere.
+bool SaveControlTexts(const ControlTable& controls, QString& path, const QString& executableFolder,
+                      std::span<const int> table, MessageSink& messages, QWidget* owner);
 
 }  // namespace vornix

@@ -3,8 +3,18 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFileInfo>
+
+#include "dialogs/profile_file.h"
 
 namespace vornix {
+namespace {
+
+QString UserSettingsFile(const QString& fileName) { return UserSettingsFolder() + QLatin1Char('/') + fileName; }
+
+bool CanWriteFolder(const QString& folder) { return access(QFile::encodeName(folder).constData(), W_OK) == 0; }
+
+}  // namespace
 
 QString UserSettingsFolder() {
   QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -12,15 +22,25 @@ QString UserSettingsFolder() {
   return base + QStringLiteral("/VornixPCTools");
 }
 
-QString SettingsFolder(const QString& executableFolder) {
-  const QByteArray native = QFile::encodeName(executableFolder);
-  return access(native.constData(), W_OK) == 0 ? executableFolder : UserSettingsFolder();
+QString SettingsFilePath(const QString& executableFolder, const QString& fileName) {
+  const QFileInfo beside(executableFolder + QLatin1Char('/') + fileName);
+  const QFileInfo user(UserSettingsFile(fileName));
+  if (beside.isFile() && user.isFile())
+    return user.lastModified() > beside.lastModified() ? user.filePath() : beside.filePath();
+  if (beside.isFile()) return beside.filePath();
+  if (user.isFile()) return user.filePath();
+  if (CanWriteFolder(executableFolder)) return beside.filePath();
+  QDir().mkpath(UserSettingsFolder());
+  return user.filePath();
 }
 
-QString SettingsFilePath(const QString& executableFolder, const QString& fileName) {
-  const QString folder = SettingsFolder(executableFolder);
-  if (folder != executableFolder) QDir().mkpath(folder);
-  return folder + QLatin1Char('/') + fileName;
+QString SaveSettingsFile(const ProfileFile& file, const QString& executableFolder, const QString& fileName) {
+  const QString beside = executableFolder + QLatin1Char('/') + fileName;
+  if (file.SaveAs(beside)) return beside;
+  // The folder beside the program could not take the file: keep it in the user's folder.
+  QDir().mkpath(UserSettingsFolder());
+  const QString user = UserSettingsFile(fileName);
+  return file.SaveAs(user) ? user : QString();
 }
 
 }  // namespace vornix

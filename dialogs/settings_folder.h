@@ -1,19 +1,28 @@
 #pragma once
-// Where the settings files live: beside the executable, or, where that folder
-// cannot be written (an installed program), in the user's configuration folder.
+// Where the settings files live, one rule for every file the tool keeps
+// (Setting2.ini, Adapters.ini, the dialogs' files): beside the executable, or,
+// where that folder cannot take them (an installed program), in the user's
+// configuration folder. Qt Core only.
 
 #include <QString>
 
 namespace vornix {
 
+class ProfileFile;
+
 // The user's configuration folder for the program: $XDG_CONFIG_HOME/VornixPCTools,
 // or ~/.config/VornixPCTools.
 QString UserSettingsFolder();
 
-// `executableFolder` when it can be written, otherwise UserSettingsFolder().
-QString SettingsFolder(const QString& executableFolder);
-
-// The full path of a settings file; creates the user folder when it is chosen.
+// The copy of a settings file to read: of the one beside the program and the
+// one in the user's folder, the one written last (beside the program when both
+// are as old). When there is neither, where a new one can be written: beside
+// the program, or in the user's folder, which is then created.
 QString SettingsFilePath(const QString& executableFolder, const QString& fileName);
+
+// Writes `file` beside the program or, when that fails, into the user's folder
+// (created first). Returns the path written, or an empty text when neither
+// could take it.
+QString SaveSettingsFile(const ProfileFile& file, const QString& executableFolder, const QString& fileName);
 
 }  // namespace vornix

@@ -1,11 +1,13 @@
 #include "sim/bench_config.h"
 
 #include <charconv>
-#include <fstream>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
+
+#include "transport/regular_file.h"
 
 namespace vornix::sim {
 namespace {
@@ -27,6 +29,17 @@ std::string Trim(const std::string& s) {
   const auto first = s.find_first_not_of(" \t\r");
   if (first == std::string::npos) return {};
   return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+// A `#` or `;` at the start or after a blank begins a comment, so values
+// may carry one behind them ("latency_us = 300  # request end to reply start")
+// and a text such as "VX#3" keeps its sign.
+std::string WithoutComment(const std::string& line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    const bool commentSign = line[i] == '#' || line[i] == ';';
+    if (commentSign && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+  }
+  return line;
 }
 
 template <typename T>
@@ -156,12 +169,12 @@ bool ParseBenchConfig(const std::string& text, BenchConfig& config, std::string&
   std::istringstream in(text);
   std::string raw;
   for (int lineNo = 1; std::getline(in, raw); ++lineNo) {
-    const std::string line = Trim(raw);
+    const std::string line = Trim(WithoutComment(raw));
     auto fail = [&](const std::string& why) {
       error = "line " + std::to_string(lineNo) + ": " + why;
       return false;
     };
-    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+    if (line.empty()) continue;
     if (line.front() == '[') {
       if (line.back() != ']') return fail("section without ]");
       const std::string name = Trim(line.substr(1, line.size() - 2));
@@ -206,14 +219,13 @@ bool LoadBenchConfig(const std::string& path, BenchConfig& config, std::string& 
     config = DefaultBenchConfig();
     return true;
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot read " + path;
+  std::string text;
+  int cause = 0;
+  if (!ReadRegularFile(path, text, cause)) {
+    error = "cannot read " + path + ": " + std::strerror(cause);
     return false;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (!ParseBenchConfig(text.str(), config, error)) {
+  if (!ParseBenchConfig(text, config, error)) {
     error = path + ": " + error;
     return false;
   }

@@ -15,6 +15,8 @@ struct BenchConfig {
   bool bitTiming = true;     // frames take their time on the wire
   uint32_t maxQueuedFrames = 4096;
   std::vector<ServoConfig> servos;
+
+  bool operator==(const BenchConfig&) const = default;
 };
 
 // Servos 1, 2 and 3 with their own identity texts, no faults.
@@ -24,7 +26,8 @@ BenchConfig DefaultBenchConfig();
 // naming the line.
 bool ParseBenchConfig(const std::string& text, BenchConfig& config, std::string& error);
 
-// Reads a bench file; an empty path gives the default bench.
+// Reads a bench file; an empty path gives the default bench. Only a regular
+// file is read: a FIFO or device named by mistake is refused, not waited on.
 bool LoadBenchConfig(const std::string& path, BenchConfig& config, std::string& error);
 
 }  // namespace vornix::sim

@@ -30,6 +30,8 @@ struct ServoFaults {
   uint32_t sensorDistortion = 0;  // non-linear position sensor: error amplitude in counts
   int lockOffset = 0;             // position lock settles this many counts off its target
   bool silent = false;            // sends nothing at all
+
+  bool operator==(const ServoFaults&) const = default;
 };
 
 struct ServoConfig {
@@ -47,6 +49,8 @@ struct ServoConfig {
   uint32_t seed = 1;  // for the fault shares, so a run can be repeated
   std::map<std::pair<uint8_t, uint8_t>, std::vector<uint8_t>> registers;  // (register, sub) -> bytes
   ServoFaults faults;
+
+  bool operator==(const ServoConfig&) const = default;
 };
 
 }  // namespace vornix::sim

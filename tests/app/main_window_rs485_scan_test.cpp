@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "dialogs/control_table.h"
+#include "tests/support/child_process.h"
 #include "tests/support/recording_message_sink.h"
 #include "transport/frame_bus.h"
 
@@ -18,12 +18,9 @@ namespace {
 using namespace main_ids;
 
 TEST(Rs485Scan, FindsTheStandaloneBenchServosOverAPty) {
-  QProcess benchProgram;
-  benchProgram.start(QStringLiteral(VORNIX_SERVO_BENCH), {QStringLiteral("--pty")});
-  ASSERT_TRUE(benchProgram.waitForStarted(3000));
-  QString pty;
-  for (int i = 0; i < 50 && !benchProgram.canReadLine(); ++i) benchProgram.waitForReadyRead(100);
-  pty = QString::fromUtf8(benchProgram.readLine()).trimmed();
+  ChildProcess benchProgram(VORNIX_SERVO_BENCH, {"--pty"});
+  ASSERT_TRUE(benchProgram.Started());
+  const QString pty = QString::fromStdString(benchProgram.ReadLine(5000));
   ASSERT_TRUE(pty.startsWith("/dev/")) << pty.toStdString();
 
   QTemporaryDir folder;
@@ -44,9 +41,8 @@ TEST(Rs485Scan, FindsTheStandaloneBenchServosOverAPty) {
     EXPECT_EQ(listed, (QStringList{"1", "2", "3"}));
     window.OnRelease();
   }
-  benchProgram.terminate();
-  EXPECT_TRUE(benchProgram.waitForFinished(3000));
-  EXPECT_EQ(benchProgram.exitCode(), 0);
+  benchProgram.Terminate();
+  EXPECT_EQ(benchProgram.Wait(3000), 0);
 }
 
 }  // namespace

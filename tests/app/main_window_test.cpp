@@ -1,9 +1,14 @@
 #include "app/main_window.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +22,7 @@
 #include "app/main_window_ids.h"
 #include "dialogs/colour_label.h"
 #include "dialogs/control_table.h"
+#include "tests/support/child_process.h"
 #include "tests/support/recording_message_sink.h"
 #include "transport/frame_bus.h"
 
@@ -168,6 +174,116 @@ TEST_F(MainWindowTest, UnwritableProgramFolderKeepsSettingsInTheUserFolder) {
   EXPECT_EQ(w->Controls().Text(1001), "/tmp/firmware.bin");
   EXPECT_TRUE(messages.texts.isEmpty());
   qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(MainWindowTest, GbkSettingsFileComesBackByteForByte) {
+  {
+    auto w = Open();
+    w->close();
+  }
+  QFile written(SettingsFile());
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  QByteArray gbk = written.readAll();
+  written.close();
+  // As a Chinese Windows PC leaves it: GBK texts, a comment and a section of its own.
+  gbk.replace("\r\nEdit21=\r\n", "\r\nEdit21=D:\\\xb9\xcc\xbc\xfe\\\xb5\xe7\xbb\xfa.bin\r\n");  // D:\固件\电机.bin
+  gbk.replace("\r\nEdit23=\r\n", "\r\nEdit23=\xb0\xe6\xb1\xbe\n");                              // 版本, LF only
+  gbk = "; \xd7\xa2\xca\xcd\r\n" + gbk + "[\xc6\xe4\xcb\xfb]\r\n\xc3\xfb\xd7\xd6=\xb5\xe7\xbb\xfa\r\n";
+  WriteSettings(gbk);
+  {
+    auto w = Open();
+    EXPECT_EQ(w->Controls().Text(1001), "D:\\固件\\电机.bin");
+    EXPECT_EQ(w->Controls().Text(1070), "版本");
+    w->close();
+  }
+  QFile reread(SettingsFile());
+  ASSERT_TRUE(reread.open(QIODevice::ReadOnly));
+  EXPECT_EQ(reread.readAll(), gbk);
+}
+
+// A program folder that its user cannot write, with the file that came with
+// the program in it, and a configuration folder with no VornixPCTools folder yet.
+struct ReadOnlyProgramFolder {
+  explicit ReadOnlyProgramFolder(const QString& root) : program(root + "/program"), config(root + "/config") {}
+  // Writable again, so that the temporary folder can be removed.
+  ~ReadOnlyProgramFolder() { chmod(QFile::encodeName(program).constData(), 0755); }
+  QString program, config;
+  QString Beside() const { return program + "/Setting2.ini"; }
+  QString User() const { return config + "/VornixPCTools/Setting2.ini"; }
+  static constexpr const char* kShipped = "[EditContent]\r\nEdit21=old.bin\r\n; kept\r\n";
+
+  void Create() const {
+    QDir().mkpath(program);
+    QDir().mkpath(config);
+    QFile f(Beside());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kShipped);
+    f.close();
+    ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_EQ(chmod(QFile::encodeName(program).constData(), 0555), 0);
+  }
+  bool Writable() const { return access(QFile::encodeName(program).constData(), W_OK) == 0; }
+};
+
+// Open, change a text, close, open again: the text comes back from the user's folder.
+void KeepsTextsInTheUserFolder(MainWindowTest& t, const ReadOnlyProgramFolder& fixture) {
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(fixture.config));
+  {
+    auto w = t.Open(fixture.program);
+    EXPECT_EQ(w->Controls().Text(1001), "old.bin");
+    w->Controls().SetText(1001, "new.bin");
+    w->close();
+  }
+  EXPECT_TRUE(t.messages.texts.isEmpty()) << t.messages.texts.join('|').toStdString();
+  QFile user(fixture.User());
+  ASSERT_TRUE(user.open(QIODevice::ReadOnly)) << "no " << fixture.User().toStdString();
+  const QByteArray saved = user.readAll();
+  EXPECT_TRUE(saved.contains("\r\nEdit21=new.bin\r\n; kept\r\n")) << saved.left(80).constData();
+  auto w = t.Open(fixture.program);
+  EXPECT_EQ(w->Controls().Text(1001), "new.bin");
+  EXPECT_EQ(w->SettingsPath(), fixture.User());
+  w->close();
+  QFile beside(fixture.Beside());
+  ASSERT_TRUE(beside.open(QIODevice::ReadOnly));
+  EXPECT_EQ(beside.readAll(), ReadOnlyProgramFolder::kShipped);
+  qunsetenv("XDG_CONFIG_HOME");
+}
+
+constexpr const char* kFixtureVariable = "VORNIX_READ_ONLY_PROGRAM_FIXTURE";
+constexpr uid_t kNobody = 65534;
+
+// Only run by the test below, as a user without write access to the program folder.
+TEST_F(MainWindowTest, DISABLED_KeepsTextsInTheUserFolderAsAnotherUser) {
+  ASSERT_TRUE(qEnvironmentVariableIsSet(kFixtureVariable));
+  const ReadOnlyProgramFolder fixture(qEnvironmentVariable(kFixtureVariable));
+  ASSERT_FALSE(fixture.Writable()) << "running as uid " << getuid();
+  KeepsTextsInTheUserFolder(*this, fixture);
+}
+
+TEST_F(MainWindowTest, ReadOnlyProgramFolderKeepsTextsInTheUserFolder) {
+  const ReadOnlyProgramFolder fixture(folder.path());
+  fixture.Create();
+  if (!fixture.Writable()) {
+    KeepsTextsInTheUserFolder(*this, fixture);
+    return;
+  }
+  // Permission bits do not stop a privileged user (CI runs as root): run the
+  // case again as user nobody, who owns the folders but may not write the program's.
+  for (const QString& path : {folder.path(), fixture.program, fixture.config, fixture.Beside()})
+    ASSERT_EQ(chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0) << path.toStdString();
+  qputenv(kFixtureVariable, QFile::encodeName(folder.path()));
+  ChildProcess child(QCoreApplication::applicationFilePath().toStdString(),
+                     {"--gtest_also_run_disabled_tests",
+                      "--gtest_filter=MainWindowTest.DISABLED_KeepsTextsInTheUserFolderAsAnotherUser"},
+                     [] { return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0; });
+  qunsetenv(kFixtureVariable);
+  ASSERT_TRUE(child.Started());
+  const QString output = QString::fromStdString(child.ReadAll(60000));
+  const int status = child.Wait(5000);
+  if (status == ChildProcess::kSetupFailed)
+    GTEST_SKIP() << "privileged, and cannot become user nobody to lose write access";
+  EXPECT_EQ(status, 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
 }
 
 TEST_F(MainWindowTest, ReadingStopsAtTheFirstBadValue) {

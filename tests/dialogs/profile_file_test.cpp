@@ -1,6 +1,7 @@
 #include "dialogs/profile_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,6 +55,59 @@ TEST(ProfileFile, MissingOrGarbageFileReadsEmpty) {
   Write(path, junk);
   const ProfileFile file(path);
   for (int i = 0; i < 56; ++i) EXPECT_LE(file.GetString("EditContent", QString("Edit%1").arg(i), 260).size(), 259);
+}
+
+// Bytes from a Chinese Windows PC: GBK text, CRLF and LF line ends, no line end at the very end.
+const QByteArray kGbkFile =
+    "; \xd7\xa2\xca\xcd\r\n"  // "; 注释"
+    "[EditContent]\r\n"
+    "Edit21=D:\\\xb9\xcc\xbc\xfe\\\xb5\xe7\xbb\xfa.bin\r\n"  // "D:\固件\电机.bin"
+    "Edit23=\xb0\xe6\xb1\xbe\n"                              // "版本"
+    "[\xc6\xe4\xcb\xfb]\r\n"                                 // "[其他]"
+    "\xc3\xfb\xd7\xd6=\xb5\xe7\xbb\xfa";                     // "名字=电机"
+
+TEST(ProfileFile, GbkValuesReadAsTextAndUnchangedLinesKeepTheirBytes) {
+  const ProfileFile read("s.ini", kGbkFile);
+  EXPECT_EQ(read.GetString("EditContent", "Edit21", 260), "D:\\固件\\电机.bin");
+  EXPECT_EQ(read.GetString("EditContent", "Edit23", 260), "版本");
+  EXPECT_EQ(read.GetString("其他", "名字", 260), "电机");
+
+  ProfileFile same = read;
+  same.SetString("EditContent", "Edit21", "D:\\固件\\电机.bin");  // what a window writes back at close
+  same.SetString("EditContent", "Edit23", "版本");
+  EXPECT_EQ(same.Bytes(), kGbkFile);
+
+  ProfileFile changed = read;
+  changed.SetString("EditContent", "Edit23", "新版本");
+  changed.SetString("其他", "新", "x");
+  QByteArray expected = kGbkFile;
+  expected.replace("Edit23=\xb0\xe6\xb1\xbe\n", QString("Edit23=新版本\r\n").toUtf8());
+  expected += "\r\n\xe6\x96\xb0=x\r\n";
+  EXPECT_EQ(changed.Bytes(), expected);
+  const ProfileFile reread("s.ini", changed.Bytes());
+  EXPECT_EQ(reread.GetString("EditContent", "Edit23", 260), "新版本");
+  EXPECT_EQ(reread.GetString("EditContent", "Edit21", 260), "D:\\固件\\电机.bin");
+}
+
+TEST(ProfileFile, EveryValueReadsBackAsWritten) {
+  const QString values[] = {"plain", "  blanks around  ", "\"quoted\"", "'single'", "\"half", "", "a\r\nb"};
+  ProfileFile file("s.ini", "[EditContent]\r\nEdit0=x\r");  // last line ends in a lone CR
+  for (int i = 0; i < 7; ++i) file.SetString("EditContent", QString("Edit%1").arg(i + 1), values[i]);
+  const ProfileFile reread("s.ini", file.Bytes());
+  EXPECT_EQ(reread.GetString("EditContent", "Edit0", 260), "x");
+  for (int i = 0; i < 7; ++i) {
+    const QString expected = i == 6 ? "a  b" : values[i];  // a line break becomes a blank
+    EXPECT_EQ(reread.GetString("EditContent", QString("Edit%1").arg(i + 1), 260), expected) << i;
+  }
+  EXPECT_TRUE(file.Bytes().startsWith("[EditContent]\r\nEdit0=x\r\nEdit1=plain\r\nEdit2=\"  blanks around  \"\r\n"));
+}
+
+TEST(ProfileFile, AFifoReadsAsEmptyInsteadOfBlocking) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Setting2.ini");
+  ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  const ProfileFile file(path);  // a plain open would wait for a writer for ever
+  EXPECT_EQ(file.Bytes(), QByteArray());
 }
 
 TEST(ProfileFile, SaveFailsWhenTheFolderIsMissing) {

@@ -1,6 +1,7 @@
 // libFuzzer target for the receive side: arbitrary frames go through the
 // dispatcher in all three modes, and every status frame is packed as a record.
 // Each frame in the input: mode byte, length byte, identifier byte, format bit, data.
+// Property: the dispatcher takes the ring's frames exactly in the modes that own it.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include "rx/rx_dispatcher.h"
 #include "rx/status_reply.h"
 #include "telemetry/telemetry_publisher.h"
+#include "tests/fuzz/fuzz_check.h"
 #include "telemetry/telemetry_record.h"
 #include "transport/receive_state.h"
 
@@ -50,7 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     RecordBuffer buffer;
     PackTelemetryRecord(buffer, mode & 1 ? RecordKind::Info : RecordKind::Cmd, frame.id[0], status.values.View(), 1.0);
 
-    dispatcher.OnRxNotify({(mode & 2) != 0, mode >> 4, (mode & 4) != 0, (mode & 8) != 0});
+    const RxDispatchInputs inputs{(mode & 2) != 0, mode >> 4, (mode & 4) != 0, (mode & 8) != 0};
+    const int unread = ring.UnreadCount();
+    dispatcher.OnRxNotify(inputs);
+    // Streaming or general mode takes every unread frame; while a transfer owns the ring it is left alone.
+    FUZZ_CHECK(ring.UnreadCount() == (inputs.anglePrinting || inputs.upgradeButtonEnabled ? 0 : unread));
   }
   return 0;
 }

@@ -1,6 +1,12 @@
 #include "sim/bench_config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace vornix::sim {
 namespace {
@@ -83,6 +89,78 @@ id = 9
   EXPECT_EQ(config.servos[1].id, 9);
   EXPECT_EQ(config.servos[1].factoryId, 9);
   EXPECT_EQ(config.servos[1].identity, "V1.0.2 bench servo 9");
+}
+
+// The ```ini block below "## Bench file" in the bench's README, as written there.
+std::string ReadmeBenchExample() {
+  std::ifstream readme(VORNIX_SIM_README);
+  std::stringstream text;
+  text << readme.rdbuf();
+  const std::string all = text.str();
+  const size_t section = all.find("## Bench file");
+  const size_t open = section == std::string::npos ? section : all.find("```ini\n", section);
+  const size_t close = open == std::string::npos ? open : all.find("\n```", open);
+  if (close == std::string::npos) return {};
+  return all.substr(open + 7, close + 1 - (open + 7));
+}
+
+TEST(BenchConfig, LoadsTheReadmeExample) {
+  const std::string example = ReadmeBenchExample();
+  ASSERT_FALSE(example.empty()) << "no ```ini block under \"## Bench file\" in " << VORNIX_SIM_README;
+  BenchConfig config;
+  std::string error;
+  ASSERT_TRUE(ParseBenchConfig(example, config, error)) << error;
+  EXPECT_EQ(config.latencyUs, 300u);
+  EXPECT_TRUE(config.bitTiming);
+  EXPECT_EQ(config.maxQueuedFrames, 4096u);
+  ASSERT_EQ(config.servos.size(), 1u);
+  const ServoConfig& s = config.servos[0];
+  EXPECT_EQ(s.id, 7);
+  EXPECT_EQ(s.factoryId, 1);
+  EXPECT_EQ(s.identity, "VX-J60 left knee");
+  EXPECT_EQ(s.idCode, (std::array<uint8_t, 4>{0x5A, 0x17, 0x3C, 0x96}));
+  EXPECT_EQ(s.registers.at({1, 0}), (std::vector<uint8_t>{0x01, 0x02}));
+  EXPECT_EQ(s.faults.dropShare, 0.1);
+  EXPECT_EQ(s.faults.delayUs, 20000u);
+  EXPECT_EQ(s.faults.refuseBlockOnce, 1);
+  EXPECT_TRUE(s.faults.silent);
+}
+
+TEST(BenchConfig, CommentsStartAtTheLineOrAfterABlank) {
+  const struct {
+    const char* line;
+    const char* identity;
+  } cases[] = {
+      {"identity = VX#3", "VX#3"},   {"identity = VX #3", "VX"},          {"identity = VX\t; left", "VX"},
+      {"identity = a;b # c", "a;b"}, {"identity = # only a comment", ""},
+  };
+  for (const auto& c : cases) {
+    BenchConfig config;
+    std::string error;
+    ASSERT_TRUE(ParseBenchConfig(std::string("[servo 1]  ; first\n") + c.line + "\n", config, error))
+        << c.line << ": " << error;
+    EXPECT_EQ(config.servos.at(0).identity, c.identity) << c.line;
+  }
+}
+
+TEST(BenchConfig, OnlyARegularFileIsRead) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("bench-config-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string fifo = (folder / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string file = (folder / "bench.ini").string();
+  std::ofstream(file) << "[servo 4]\n";
+  BenchConfig config;
+  std::string error;
+  // A FIFO nobody writes would block a plain open for ever; it is refused at once.
+  EXPECT_FALSE(LoadBenchConfig(fifo, config, error));
+  EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+  EXPECT_FALSE(LoadBenchConfig(folder.string(), config, error));
+  EXPECT_FALSE(LoadBenchConfig((folder / "missing").string(), config, error));
+  ASSERT_TRUE(LoadBenchConfig(file, config, error)) << error;
+  EXPECT_EQ(config.servos.at(0).id, 4);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(BenchConfig, BadLinesAreNamed) {
