@@ -93,6 +93,16 @@ void CVornixPCToolsDlg::OnRelease() {
   UpdateData(false);
 }
 
+void CVornixPCToolsDlg::OnLinkLost() {
+  const QString cause = QString::fromStdString(bus_.TakeLinkLoss());
+  if (bus_.Connected.load() == 0) return;  // released meanwhile
+  OnRelease();
+  const QString text = QStringLiteral("连接已断开：") + cause;
+  controls_->SetText(kStatusLabel, text);
+  members_.infoText = text + QStringLiteral("\r\n");
+  UpdateData(false);
+}
+
 void CVornixPCToolsDlg::ShowBackendInTitle(bool connected) {
   // The specified texts stay as they are; the title says what answers the
   // connection, so a verdict from the simulated bench is never taken for real.
