@@ -37,7 +37,7 @@ void SimulatedBus::Close() {
 }
 
 bool SimulatedBus::Send(const CanFrame& frame, bool fd) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   if (!open_ || frame.length > kMaxFrameData) return false;
   if (link_.kind == LinkKind::kClassicCan && (fd || frame.length > kClassicFrameData)) return false;
   if (link_.kind == LinkKind::kCanFd && !fd && frame.length > kClassicFrameData) return false;
@@ -56,7 +56,10 @@ bool SimulatedBus::Send(const CanFrame& frame, bool fd) {
       Transmit(i, reply);
     }
   }
-  if (readerWaiting_) sent_.Raise();
+  // Raised outside the lock, so the woken reader does not at once wait for it.
+  const bool wakeReader = readerWaiting_;
+  lock.unlock();
+  if (wakeReader) sent_.Raise();
   return true;
 }
 
@@ -91,13 +94,12 @@ WaitOutcome SimulatedBus::WaitForFrame(const WakeSignal& wake, std::chrono::micr
     const int64_t due = open_ ? NextDueUs() : INT64_MAX;
     if (due != INT64_MAX) timeout = std::min(timeout, std::chrono::microseconds(std::max<int64_t>(0, due - clock_())));
     if (timeout.count() == 0) return WaitOutcome::kReady;
+    sent_.Clear();
     readerWaiting_ = true;
   }
   std::string noCause;
   const WaitOutcome outcome = WaitReadable(sent_.Descriptor(), wake, timeout, noCause);
-  std::lock_guard lock(mutex_);
-  readerWaiting_ = false;
-  sent_.Clear();
+  readerWaiting_ = false;  // a Send that still raises only ends the next wait early
   return outcome == WaitOutcome::kTimedOut ? WaitOutcome::kReady : outcome;
 }
 

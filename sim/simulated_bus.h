@@ -8,6 +8,7 @@
 // can sleep until then (or until a request comes, which may bring an answer
 // sooner). Send, Receive and the wait may be called from different threads.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -76,7 +77,7 @@ class SimulatedBus {
   int64_t wireFreeUs_ = 0;
   uint64_t lost_ = 0;
   std::vector<TimedFrame> scratch_;
-  bool readerWaiting_ = false;  // a Send then signals sent_
+  std::atomic<bool> readerWaiting_{false};  // a Send then signals sent_
   WakeSignal sent_;
 };
 
