@@ -11,8 +11,8 @@ namespace vornix {
 
 class LogSlices {
  public:
-  // About 5,000 log lines of a classic frame.
-  static constexpr size_t kSliceBytes = 256 * 1024;
+  // About 2,500 log lines of a classic frame: a millisecond or two of appending.
+  static constexpr size_t kSliceBytes = 128 * 1024;
 
   void Add(std::string text);
   bool Empty() const { return taken_ == text_.size(); }
