@@ -1,9 +1,9 @@
 // The main window (offscreen) connected to the in-process bench, whose servos
 // (at most 10,000 frames/s each) stream status frames at a given total rate
-// while angle printing shows servo 1's: the
-// longest stall of the window's event loop, measured by how late a 1 ms
-// single-shot timer fires, and the resident memory at the start, once a
-// second and at the end. The log view clears itself at 2,000,000 lines.
+// while angle printing shows servo 1's: the longest stall of the window's
+// event loop, measured by how late a 1 ms single-shot timer fires, and the
+// resident memory at the start, at its peak, at the end and 200 ms after the
+// log view cleared itself at 2,000,000 lines.
 //
 //   window_flood_bench [seconds per rate, default 60] [rate ...], default rates 50000 300000
 #include <QApplication>
@@ -95,29 +95,39 @@ void Flood(int rate, int seconds) {
   probe.clock.start();
   probe.Arm();
   double peakMb = startMb, afterClearMb = 0;
-  size_t lastLines = 0;
+  size_t lastLines = 0, linesAtClear = 0;
   long lines = 0;
-  int second = 0;
+  int ticks = 0;
+  // Every 10 ms: the lines that went in, and once the view cleared itself the
+  // memory 200 ms later, when the clear has given its memory back.
+  constexpr int kTickMs = 10;
   QTimer sampler;
   QObject::connect(&sampler, &QTimer::timeout, [&] {
-    ++second;
+    ++ticks;
     const size_t now = view->LineCount();
-    if (now < lastLines) afterClearMb = ResidentMb();
+    if (now < lastLines && afterClearMb == 0) {
+      QTimer::singleShot(200, [&] {
+        afterClearMb = ResidentMb();
+        linesAtClear = view->LineCount();
+      });
+    }
     lines += long(now >= lastLines ? now - lastLines : now);
     lastLines = now;
-    peakMb = std::max(peakMb, ResidentMb());
-    if (second % 10 == 0)
-      std::printf("  %3d s: %zu lines in the view, RSS %.1f MB, worst stall so far %.2f ms\n", second, now,
+    if (ticks % 100 == 0) peakMb = std::max(peakMb, ResidentMb());
+    if (ticks % 1000 == 0)
+      std::printf("  %3d s: %zu lines in the view, RSS %.1f MB, worst stall so far %.2f ms\n", ticks / 100, now,
                   ResidentMb(), probe.worstMs);
-    if (second >= seconds) QCoreApplication::quit();
+    if (ticks >= seconds * 1000 / kTickMs) QCoreApplication::quit();
   });
-  sampler.start(1000);
+  sampler.start(kTickMs);
   QCoreApplication::exec();
   std::printf(
       "%d frames/s for %d s: %.0f lines/s into the view; longest event-loop stall %.2f ms (%ld above 16 ms); RSS "
-      "start %.1f MB, peak %.1f MB, end %.1f MB, after the clear at 2,000,000 lines %s\n",
+      "start %.1f MB, peak %.1f MB, end %.1f MB, 200 ms after the clear at 2,000,000 lines %s\n",
       rate, seconds, lines / double(seconds), probe.worstMs, probe.over16, startMb, peakMb, ResidentMb(),
-      afterClearMb > 0 ? qPrintable(QString::asprintf("%.1f MB", afterClearMb)) : "(not reached)");
+      afterClearMb > 0
+          ? qPrintable(QString::asprintf("%.1f MB (%zu lines in the view again)", afterClearMb, linesAtClear))
+          : "(not reached)");
   window.ToggleAnglePrint();
   window.OnRelease();
 }
