@@ -1,6 +1,7 @@
 #include "transport/receive_wait.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -53,8 +54,10 @@ WaitOutcome WaitReadable(int fd, const WakeSignal& wake, std::chrono::microsecon
   if (waiting[0].revents != 0) return WaitOutcome::kWoken;
   if (extra >= 0 && waiting[2].revents != 0) DrainEventFd(extra);
   const short link = waiting[1].revents;
-  if (link & POLLIN) return WaitOutcome::kReady;
   if (link & (POLLHUP | POLLERR | POLLNVAL)) {
+    // A hung-up tty also reports POLLIN, for ever: only bytes still waiting count.
+    int waitingBytes = 0;
+    if ((link & POLLIN) && ::ioctl(fd, FIONREAD, &waitingBytes) == 0 && waitingBytes > 0) return WaitOutcome::kReady;
     cause = (link & POLLHUP) ? "POLLHUP" : (link & POLLERR) ? "POLLERR" : "POLLNVAL";
     return WaitOutcome::kLinkLost;
   }

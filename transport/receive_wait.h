@@ -35,7 +35,7 @@ class WakeSignal {
 
 // Waits until `fd` is readable, `wake` is raised, `extra` (another eventfd,
 // or -1) is signalled or `timeout` passes. A hang-up or error on `fd` gives
-// kLinkLost with `cause` set ("POLLHUP", "POLLERR"); data still waiting is
+// kLinkLost with `cause` set ("POLLHUP", "POLLERR"); bytes still waiting are
 // reported first, so nothing received is left unread.
 WaitOutcome WaitReadable(int fd, const WakeSignal& wake, std::chrono::microseconds timeout, std::string& cause,
                          int extra = -1);
