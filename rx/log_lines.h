@@ -56,7 +56,7 @@ class LogLines {
   std::vector<MappedBlock> lineBlocks_;  // the finished lines' references
   size_t finished_ = 0;
   std::vector<MappedBlock> retired_;  // cleared, still to be given back
-  LineRef open_{0, 0, 0};       // the last line, not yet ended
+  LineRef open_{0, 0, 0};             // the last line, not yet ended
   size_t longest_ = 0;
 };
 

@@ -7,6 +7,7 @@ namespace vornix {
 
 void ReceiveState::Store(const CanFrame& frame) {
   const uint8_t length = std::min<uint8_t>(frame.length, kMaxFrameData);
+  bool readerWaits = false;
   {
     std::lock_guard lock(ringLock_);
     rxSeen_ = 1;
@@ -27,8 +28,9 @@ void ReceiveState::Store(const CanFrame& frame) {
       ++dropped_;
     }
     writeIndex_ = next;
+    readerWaits = waitingReaders_ > 0;
   }
-  stored_.notify_all();
+  if (readerWaits) stored_.notify_all();
 }
 
 void ReceiveState::DiscardUnread() {
@@ -59,7 +61,10 @@ int ReceiveState::UnreadCount() const {
 
 bool ReceiveState::WaitForUnread(std::chrono::microseconds timeout) const {
   std::unique_lock lock(ringLock_);
-  return stored_.wait_for(lock, timeout, [this] { return readIndex_ != writeIndex_; });
+  ++waitingReaders_;
+  const bool unread = stored_.wait_for(lock, timeout, [this] { return readIndex_ != writeIndex_; });
+  --waitingReaders_;
+  return unread;
 }
 
 LastRxFrame ReceiveState::CopyLast() const {

@@ -51,6 +51,7 @@ class ReceiveState {
   LastRxFrame last_{};
   uint32_t rxSeen_ = 0;
   uint64_t dropped_ = 0;
+  mutable int waitingReaders_ = 0;  // only then does a store notify
 };
 
 }  // namespace vornix

@@ -14,8 +14,7 @@ class ReceiveWaiter {
   virtual ~ReceiveWaiter() = default;
   // Returns once a receive may find a frame, `wake` is raised, `timeout`
   // passes or the link is lost (with `cause` set).
-  virtual WaitOutcome WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout,
-                                     std::string& cause) = 0;
+  virtual WaitOutcome WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout, std::string& cause) = 0;
 };
 
 }  // namespace vornix

@@ -71,8 +71,7 @@ class BenchProvider : public CanChannelProvider {
       return provider.channel_->Send(frame, fd);
     }
     bool Receive(CanFrame& frame, bool& fd) override { return provider.channel_->Receive(frame, fd); }
-    WaitOutcome WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout,
-                               std::string& cause) override {
+    WaitOutcome WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout, std::string& cause) override {
       return provider.channel_->WaitForReceive(wake, timeout, cause);
     }
     BenchProvider& provider;

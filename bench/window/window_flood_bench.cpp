@@ -6,6 +6,8 @@
 // log view cleared itself at 2,000,000 lines.
 //
 //   window_flood_bench [seconds per rate, default 60] [rate ...], default rates 50000 300000
+#include <unistd.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -14,7 +16,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <vector>
 
 #include "app/channel_providers.h"

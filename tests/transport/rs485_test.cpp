@@ -279,7 +279,8 @@ TEST_F(Rs485Test, ABurstIsTakenWholeAndInOrder) {
   const std::string log = LogText(0, kFrames);
   int logged = 0;
   for (size_t at = log.find("<R> 00 05:"); at != std::string::npos; at = log.find("<R> 00 05:", at + 1), ++logged) {
-    const unsigned n = std::stoul(log.substr(at + 10, 2), nullptr, 16) | std::stoul(log.substr(at + 13, 2), nullptr, 16) << 8;
+    const unsigned n = std::stoul(log.substr(at + 10, 2), nullptr, 16) | std::stoul(log.substr(at + 13, 2), nullptr, 16)
+                                                                             << 8;
     ASSERT_EQ(n, unsigned(logged));
   }
   EXPECT_EQ(logged, kFrames);
