@@ -8,8 +8,8 @@ namespace {
 
 constexpr size_t kChunkBytes = size_t(1) << 20;
 constexpr size_t kLinesPerBlock = size_t(1) << 16;
-// Given back per Append after a clear: a few milliseconds of unmapping.
-constexpr size_t kReleasedPerAppend = size_t(4) << 20;
+// Given back per step after a clear: about a millisecond of unmapping.
+constexpr size_t kReleasedPerStep = size_t(4) << 20;
 
 }  // namespace
 
@@ -28,9 +28,13 @@ void LogLines::Reserve(size_t size) {
   open_ = {uint32_t(chunks_.size() - 1), 0, open_.length};
 }
 
-void LogLines::Append(std::string_view text) {
-  for (size_t released = 0; !retired_.empty() && released < kReleasedPerAppend; retired_.pop_back())
+bool LogLines::ReleaseRetired() {
+  for (size_t released = 0; !retired_.empty() && released < kReleasedPerStep; retired_.pop_back())
     released += retired_.back().Size();
+  return !retired_.empty();
+}
+
+void LogLines::Append(std::string_view text) {
   while (!text.empty()) {
     const size_t end = text.find('\n');
     std::string_view piece = text.substr(0, end);

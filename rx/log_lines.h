@@ -20,8 +20,11 @@ class LogLines {
   // last piece without an end stays open and the next text continues it.
   void Append(std::string_view text);
   // Empties the text at once. Giving two million lines' memory back costs
-  // tens of milliseconds, so it goes back a few megabytes with each Append.
+  // tens of milliseconds, so it is kept aside for ReleaseRetired.
   void Clear();
+  // Gives back a few megabytes of what Clear kept aside (about a millisecond);
+  // true while more is left.
+  bool ReleaseRetired();
 
   // Counted like an edit control's lines: every line end starts a new,
   // possibly empty, line, so an empty view holds one line.

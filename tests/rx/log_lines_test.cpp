@@ -59,11 +59,14 @@ TEST(LogLines, MemoryStaysCloseToTheTextItself) {
   for (int i = 0; i < 200; ++i) lines.Append(batch);
   const size_t text = 200'000 * (line.size() - 2);
   EXPECT_LT(lines.MemoryBytes(), text + 200'000 * 32 + (2 << 20)) << "bytes plus a small reference per line";
-  // After a clear the memory goes back over the next appends, not all at once.
+  // After a clear the memory goes back a step at a time, not all at once.
   lines.Clear();
   EXPECT_EQ(lines.LineCount(), 1u);
   EXPECT_GT(lines.MemoryBytes(), text) << "still to be given back";
   for (int i = 0; i < 10; ++i) lines.Append(line);
+  int steps = 1;
+  while (lines.ReleaseRetired()) ++steps;
+  EXPECT_GT(steps, 1);
   EXPECT_LT(lines.MemoryBytes(), size_t(2) << 20);
   EXPECT_EQ(lines.LineCount(), 11u);
   EXPECT_EQ(lines.Line(9), line.substr(0, line.size() - 2));
