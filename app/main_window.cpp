@@ -297,6 +297,10 @@ bool CVornixPCToolsDlg::event(QEvent* event) {
     OnRxNotify();
     return true;
   }
+  if (event->type() == WM_LINK_LOST) {
+    OnLinkLost();
+    return true;
+  }
   return QDialog::event(event);
 }
 

@@ -17,6 +17,7 @@
 #include "ops/factory.h"
 #include "ops/op_context.h"
 #include "ops/servo_commands.h"
+#include "dialogs/log_slices.h"
 #include "servo/commands.h"
 #include "telemetry/telemetry_publisher.h"
 #include "transport/frame.h"
@@ -82,7 +83,8 @@ class CVornixPCToolsDlg : public QDialog {
 
   // Received frames: identity texts, telemetry, dispatcher state and flags.
   ResponseState& Responses() { return *responses_; }
-  // Log timer work: moves the logged lines into the log view.
+  // Log timer work: moves the logged lines into the log view, a slice per
+  // turn of the event loop.
   void FlushLogView();
   void OnClearLog();        // 1054 "清除数据"
   void OnPrintMode();       // 1055
@@ -117,6 +119,8 @@ class CVornixPCToolsDlg : public QDialog {
   void OpenAdapterSettings();
   // A device arrival or removal, with its device path text.
   void OnDeviceChange(unsigned eventType, const QString& devicePath);
+  // The receive thread found the link gone: released as an unplug is, with the cause shown.
+  void OnLinkLost();
   Connection& Transport() { return *connection_; }
 
   // Firmware upgrade: image file (1012), start (1007) and the monitor of timer 1.
@@ -155,6 +159,8 @@ class CVornixPCToolsDlg : public QDialog {
   // Shows the identity text of the selected servo and reads the fields back.
   void ShowSelectedServoIdentity();
   void OnRxNotify();
+  void AppendLogSlice();
+  void ShowRingDrops();
   // One tick of a numbered window timer.
   void OnTimer(int number);
   // Transport set-up of the opening sequence: adapter libraries, serial ports, hot-plug.
@@ -189,6 +195,9 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<ControlTable> controls_;
   WindowTimers timers_;
   std::unique_ptr<ResponseState> responses_;
+  LogSlices logSlices_;
+  bool logSliceQueued_ = false;
+  uint64_t shownRingDrops_ = 0;
   FactoryCode factoryCode_{};  // from the last FactoryCodeReply; zeros until one is seen
   MotionDirection motionDirection_ = MotionDirection::Stopped;
   int motionServo_ = 0;                  // the servo the last motion command went to

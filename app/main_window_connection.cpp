@@ -141,6 +141,16 @@ void CVornixPCToolsDlg::ShowSendFailuresOnce() {
   controls_->SetText(kStatusLabel, QStringLiteral("发送失败：%1 帧未能发出（适配器拒收或发送队列已满）").arg(failed));
 }
 
+void CVornixPCToolsDlg::OnLinkLost() {
+  const QString cause = QString::fromStdString(bus_.TakeLinkLoss());
+  if (bus_.Connected.load() == 0) return;  // released meanwhile
+  ReleaseLostLink();  // nothing is sent over a link that is gone
+  const QString text = QStringLiteral("连接已断开：") + cause;
+  controls_->SetText(kStatusLabel, text);
+  members_.infoText = text + QStringLiteral("\r\n");
+  UpdateData(false);
+}
+
 void CVornixPCToolsDlg::ShowBackendInTitle(bool connected) {
   // The specified texts stay as they are; the title says what answers the
   // connection, so a verdict from the simulated bench is never taken for real.

@@ -6,6 +6,7 @@ namespace vornix {
 namespace {
 
 using main_ids::kBenchNotice;
+using main_ids::kRingDropLabel;
 
 // Three columns of groups: connection and servo work on the left, frames in
 // the middle, the log and scripts on the right.
@@ -192,6 +193,7 @@ constexpr ControlSpec kControls[] = {
     {1055, ControlKind::Button, "打印全部", "log", 1, 1, 1, true, false, 0},
     {1085, ControlKind::CheckBox, "动态显示", "log", 1, 2, 1, true, true, 0},
     {1087, ControlKind::CheckBox, "仅plotjuggler", "log", 1, 3, 1, true, false, 0},
+    {kRingDropLabel, ControlKind::Label, "丢帧：0", "log", 1, 4, 1, true, false, 0},
     // 文件与日志: scripts
     {1075, ControlKind::Edit, "", "script", 0, 0, 3, true, false, 0},
     {1076, ControlKind::Button, "....", "script", 0, 3, 1, true, false, 0},

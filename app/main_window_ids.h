@@ -24,6 +24,9 @@ inline constexpr int kAnglePrintButton = 1019;  // its caption is the angle-prin
 // Our own addition, outside the dialog's numbering: shown while the connection
 // runs on the simulated servo bench, so no result is taken for a real servo's.
 inline constexpr int kBenchNotice = 2000;
+// Also ours: beside the log view, how many received frames the receive ring
+// lost because its readers fell behind.
+inline constexpr int kRingDropLabel = 2001;
 
 // The 56 controls whose texts Setting2.ini keeps, as Edit0..Edit55.
 inline constexpr std::array<int, 56> kPersistedControls = {

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QTimer>
 
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
@@ -70,23 +71,43 @@ void CVornixPCToolsDlg::OnTimer(int number) {
 }
 
 void CVornixPCToolsDlg::FlushLogView() {
-  auto* view = controls_->As<LogView>(kLogView);
-  if (view->LineCount() > kLogViewLineLimit) view->Clear();
   // Taken under LogLock in one step; an empty take costs as little as a length test.
-  const std::string text = bus_.Log().TakeAll();
-  if (!text.empty()) {
-    view->AppendText(text);
-    if (members_.dynamicDisplay) view->ScrollToBottom();
-  }
+  logSlices_.Add(bus_.Log().TakeAll());
+  AppendLogSlice();
+  ShowRingDrops();
   if (responses_->scriptProgress) {
     if (std::optional<QString> progress = responses_->scriptProgress()) controls_->SetText(kScriptCounter, *progress);
   }
 }
 
+// One slice into the view; the rest follows once the event loop has had its turn.
+void CVornixPCToolsDlg::AppendLogSlice() {
+  auto* view = controls_->As<LogView>(kLogView);
+  if (view->LineCount() > kLogViewLineLimit) view->Clear();
+  const std::string_view slice = logSlices_.Next();
+  if (slice.empty()) return;
+  view->AppendText(slice);
+  if (members_.dynamicDisplay) view->ScrollToBottom();
+  if (logSlices_.Empty() || logSliceQueued_) return;
+  logSliceQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    logSliceQueued_ = false;
+    AppendLogSlice();
+  });
+}
+
+void CVornixPCToolsDlg::ShowRingDrops() {
+  const uint64_t dropped = bus_.Receive().DroppedCount();
+  if (dropped == shownRingDrops_) return;
+  shownRingDrops_ = dropped;
+  controls_->SetText(kRingDropLabel, QStringLiteral("丢帧：%1").arg(qulonglong(dropped)));
+}
+
 void CVornixPCToolsDlg::OnClearLog() {
   auto* view = controls_->As<LogView>(kLogView);
-  bus_.Log().WithLock([view](std::string& text) {
+  bus_.Log().WithLock([this, view](std::string& text) {
     text.clear();
+    logSlices_.Clear();
     view->Clear();
   });
 }

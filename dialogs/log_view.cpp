@@ -17,6 +17,9 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
   UpdateScrollBars();
+  connect(&releaseTimer_, &QTimer::timeout, this, [this] {
+    if (!lines_.ReleaseRetired()) releaseTimer_.stop();
+  });
 }
 
 void LogView::AppendText(std::string_view text) {
@@ -27,6 +30,7 @@ void LogView::AppendText(std::string_view text) {
 
 void LogView::Clear() {
   lines_.Clear();
+  releaseTimer_.start(0);
   hasSelection_ = false;
   UpdateScrollBars();
   viewport()->update();

@@ -4,6 +4,7 @@
 // copied with Ctrl+C.
 
 #include <QAbstractScrollArea>
+#include <QTimer>
 #include <string_view>
 
 #include "rx/log_lines.h"
@@ -39,6 +40,7 @@ class LogView : public QAbstractScrollArea {
   size_t LineAt(int y) const;
 
   LogLines lines_;
+  QTimer releaseTimer_;  // gives a clear's memory back, a step per turn of the event loop
   size_t anchor_ = 0, cursor_ = 0;  // selected lines, both ends included
   bool hasSelection_ = false;
 };

@@ -22,15 +22,17 @@ void RxDispatcher::OnRxNotify(const RxDispatchInputs& inputs) {
 }
 
 void RxDispatcher::IdentityPass() {
-  std::array<FrameRecord, kRxRingMaxUnread> unread;
-  const int count = ring_.PeekUnread(unread);
-  for (int i = 0; i < count; ++i)
-    if (IsDeviceInfoReply(unread[i])) HandleDeviceInfoReply(unread[i], assembly_, flags_, texts_, listing_);
+  // Only the identity replies are copied out of the ring, not the whole of it.
+  const int count = ring_.PeekUnread(identityReplies_, IsDeviceInfoReply);
+  for (int i = 0; i < count; ++i) HandleDeviceInfoReply(identityReplies_[i], assembly_, flags_, texts_, listing_);
 }
 
+// Each call takes at most what was unread as it began: under a flood the ring
+// refills as fast as it is read, and the window must get its turn. The frames
+// that came meanwhile have a notification of their own.
 void RxDispatcher::StreamSelectedServo(const RxDispatchInputs& inputs) {
   FrameRecord frame;
-  while (ring_.TakeOldest(frame)) {
+  for (int left = ring_.UnreadCount(); left > 0 && ring_.TakeOldest(frame); --left) {
     if (frame.id[0] != inputs.selectedServoId || frame.length < 1 || frame.data[0] != opcode::kAnglePrint) continue;
     const DecodedStatus status = DecodeStatusReply(frame);
     telemetry_.Publish(RecordKind::Info, inputs.selectedServoId, status.values.View());
@@ -41,7 +43,7 @@ void RxDispatcher::StreamSelectedServo(const RxDispatchInputs& inputs) {
 
 void RxDispatcher::PublishAllStatus() {
   FrameRecord frame;
-  while (ring_.TakeOldest(frame)) {
+  for (int left = ring_.UnreadCount(); left > 0 && ring_.TakeOldest(frame); --left) {
     if (!IsStatusReply(frame)) continue;
     const DecodedStatus status = DecodeStatusReply(frame);
     const RecordKind kind = status.kind == StatusRecordKind::Info ? RecordKind::Info : RecordKind::Cmd;

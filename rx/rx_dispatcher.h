@@ -3,12 +3,14 @@
 // hands identity replies to the identity decoder, and turns status replies
 // into telemetry records.
 
+#include <vector>
+
 #include "rx/device_info_reply.h"
 #include "rx/rotation_step.h"
+#include "transport/receive_state.h"
 
 namespace vornix {
 
-class ReceiveState;
 class TelemetryPublisher;
 
 // What the window decides once per call, before the loop.
@@ -28,10 +30,10 @@ class RxDispatcher {
   void SetRotationTest(RotationStepSink* sink) { rotation_ = sink; }
 
   // 1. identity pass over the unread frames, without taking them;
-  // 2. streaming mode: takes every unread frame, publishes EE frames of the selected servo;
+  // 2. streaming mode: takes every frame unread at the call, publishes EE frames of the selected servo;
   // 3. general mode, only while the ring is free (otherwise it belongs to
   //    the upgrade worker and is left alone): takes every
-  //    unread frame, publishes status replies of any servo.
+  //    frame unread at the call, publishes status replies of any servo.
   void OnRxNotify(const RxDispatchInputs& inputs);
 
   DeviceInfoAssembly& Assembly() { return assembly_; }
@@ -49,6 +51,7 @@ class RxDispatcher {
   RotationStepSink* rotation_ = nullptr;
   DeviceInfoAssembly assembly_;
   DeviceInfoFlags flags_;
+  std::vector<FrameRecord> identityReplies_ = std::vector<FrameRecord>(kRxRingMaxUnread);  // room made once
 };
 
 }  // namespace vornix

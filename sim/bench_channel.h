@@ -16,6 +16,9 @@ class BenchChannel : public CanChannel {
   void Close() override { bus_.Close(); }
   bool Send(const CanFrame& frame, bool fd) override { return bus_.Send(frame, fd); }
   bool Receive(CanFrame& frame, bool& fd) override { return bus_.Receive(frame, fd); }
+  WaitOutcome WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout, std::string&) override {
+    return bus_.WaitForFrame(wake, timeout);
+  }
 
   SimulatedBus& Bus() { return bus_; }
 

@@ -27,6 +27,7 @@ void SimulatedBus::Open(const LinkConfig& link) {
   link_ = link;
   for (auto& servo : servos_) servo->SetLink(ServoLinkOf(link));
   open_ = true;
+  if (readerWaiting_) sent_.Raise();
 }
 
 void SimulatedBus::Close() {
@@ -36,7 +37,7 @@ void SimulatedBus::Close() {
 }
 
 bool SimulatedBus::Send(const CanFrame& frame, bool fd) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   if (!open_ || frame.length > kMaxFrameData) return false;
   if (link_.kind == LinkKind::kClassicCan && (fd || frame.length > kClassicFrameData)) return false;
   if (link_.kind == LinkKind::kCanFd && !fd && frame.length > kClassicFrameData) return false;
@@ -57,6 +58,10 @@ bool SimulatedBus::Send(const CanFrame& frame, bool fd) {
       Transmit(i, reply);
     }
   }
+  // Raised outside the lock, so the woken reader does not at once wait for it.
+  const bool wakeReader = readerWaiting_;
+  lock.unlock();
+  if (wakeReader) sent_.Raise();
   return true;
 }
 
@@ -70,6 +75,34 @@ bool SimulatedBus::Receive(CanFrame& frame, bool& fd) {
   fd = toTool_.top().fd;
   toTool_.pop();
   return true;
+}
+
+int64_t SimulatedBus::NextDueUs() const {
+  int64_t due = toTool_.empty() ? INT64_MAX : toTool_.top().atUs;
+  for (const auto& servo : servos_) due = std::min(due, servo->NextStreamUs());
+  return due;
+}
+
+int64_t SimulatedBus::UntilNextFrameUs() const {
+  std::lock_guard lock(mutex_);
+  const int64_t due = NextDueUs();
+  if (!open_ || due == INT64_MAX) return INT64_MAX;
+  return std::max<int64_t>(0, due - clock_());
+}
+
+WaitOutcome SimulatedBus::WaitForFrame(const WakeSignal& wake, std::chrono::microseconds timeout) {
+  {
+    std::lock_guard lock(mutex_);
+    const int64_t due = open_ ? NextDueUs() : INT64_MAX;
+    if (due != INT64_MAX) timeout = std::min(timeout, std::chrono::microseconds(std::max<int64_t>(0, due - clock_())));
+    if (timeout.count() == 0) return WaitOutcome::kReady;
+    sent_.Clear();
+    readerWaiting_ = true;
+  }
+  std::string noCause;
+  const WaitOutcome outcome = WaitReadable(sent_.Descriptor(), wake, timeout, noCause);
+  readerWaiting_ = false;  // a Send that still raises only ends the next wait early
+  return outcome == WaitOutcome::kTimedOut ? WaitOutcome::kReady : outcome;
 }
 
 void SimulatedBus::AdvanceTo(int64_t nowUs) {

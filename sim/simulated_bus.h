@@ -4,8 +4,12 @@
 // latency and, with the bit-time model, after their time on the wire.
 // The bus has no thread of its own: each Send and Receive first brings the
 // servos up to the present moment, so streams keep their rate as long as
-// somebody polls. Send and Receive may be called from different threads.
+// somebody receives. The bus says when its next frame falls due, so a reader
+// can sleep until then (or until a request comes, which may bring an answer
+// sooner). Send, Receive and the wait may be called from different threads.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -18,6 +22,7 @@
 #include "sim/bench_config.h"
 #include "sim/bus_timing.h"
 #include "sim/simulated_servo.h"
+#include "transport/receive_wait.h"
 
 namespace vornix::sim {
 
@@ -35,6 +40,13 @@ class SimulatedBus {
   // frame on a classic link, more than 8 bytes in a classic frame).
   bool Send(const CanFrame& frame, bool fd);
   bool Receive(CanFrame& frame, bool& fd);
+
+  // Microseconds until the next frame for the tool falls due: 0 when one is
+  // due now, INT64_MAX when none is coming until somebody sends.
+  int64_t UntilNextFrameUs() const;
+  // Sleeps until the next frame falls due, a frame is sent to the bus, `wake`
+  // is raised or `timeout` passes.
+  WaitOutcome WaitForFrame(const WakeSignal& wake, std::chrono::microseconds timeout);
 
   // Lets a caller look at the servos while nothing else touches them.
   void Inspect(const std::function<void(const std::vector<std::unique_ptr<SimulatedServo>>&)>& look) const;
@@ -61,6 +73,7 @@ class SimulatedBus {
   };
 
   void AdvanceTo(int64_t nowUs);
+  int64_t NextDueUs() const;  // under mutex_
   void Transmit(size_t servo, const TimedFrame& frame);
   void Schedule(const TimedFrame& frame, bool inTurn);
 
@@ -77,6 +90,8 @@ class SimulatedBus {
   uint64_t lost_ = 0;
   std::vector<TimedFrame> scratch_;
   std::deque<ReceivedFrame> history_;
+  std::atomic<bool> readerWaiting_{false};  // a Send then signals sent_
+  WakeSignal sent_;
 };
 
 }  // namespace vornix::sim

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "sim/servo_protocol.h"
@@ -307,6 +308,10 @@ CanFrame SimulatedServo::StatusFrame(int64_t atUs) {
     for (int k = 0; k < 12; ++k) put16(8 + 2 * k, int(std::lround(2000.0 + 1500.0 * std::sin(t * 2.0 + k))));
   }
   return frame;
+}
+
+int64_t SimulatedServo::NextStreamUs() const {
+  return streaming_ && !config_.faults.silent ? nextStatusUs_ : INT64_MAX;
 }
 
 void SimulatedServo::StreamUntil(int64_t nowUs, std::vector<TimedFrame>& out) {

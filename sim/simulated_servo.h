@@ -48,6 +48,8 @@ class SimulatedServo {
   void OnFrame(const CanFrame& frame, int64_t nowUs, std::vector<TimedFrame>& replies);
   // Status frames of the stream that fall due up to `nowUs`, oldest first.
   void StreamUntil(int64_t nowUs, std::vector<TimedFrame>& out);
+  // When its next status frame falls due; INT64_MAX while it streams nothing.
+  int64_t NextStreamUs() const;
 
   uint8_t Id() const { return id_; }
   const ServoConfig& Config() const { return config_; }

@@ -1,12 +1,14 @@
 #pragma once
 // One CAN or CAN FD channel on a bus: what the adapter library layers run on
 // when no vendor library answers them (a SocketCAN interface, the simulated
-// servo bench). Frames go out and come in whole; nothing here blocks.
+// servo bench). Frames go out and come in whole; only the wait blocks.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "transport/frame.h"
+#include "transport/receive_waiter.h"
 
 namespace vornix {
 
@@ -16,7 +18,7 @@ struct CanChannelConfig {
   uint32_t dataBitrate = 0;  // FD data phase; 0 when not FD
 };
 
-class CanChannel {
+class CanChannel : public ReceiveWaiter {
  public:
   virtual ~CanChannel() = default;
   virtual bool Open(const CanChannelConfig& config) = 0;
@@ -25,6 +27,11 @@ class CanChannel {
   virtual bool Send(const CanFrame& frame, bool fd) = 0;
   // Takes the oldest received frame, if any; returns at once.
   virtual bool Receive(CanFrame& frame, bool& fd) = 0;
+  // A channel that cannot say when a frame comes sleeps a little.
+  WaitOutcome WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout, std::string&) override {
+    return wake.Sleep(std::min(timeout, kShortSleep));
+  }
+  static constexpr std::chrono::microseconds kShortSleep{1000};
 };
 
 // Makes channels by name, for example "socketcan" with argument "can0", or

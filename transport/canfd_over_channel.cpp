@@ -30,7 +30,7 @@ class RateProperties : public PropertyInterface {
   uint32_t nominal = 1000000, data = 1000000;
 };
 
-class CanFdOverChannel : public ControlCanFd {
+class CanFdOverChannel : public ControlCanFd, public ReceiveWaiter {
  public:
   CanFdOverChannel(CanChannelProvider& channels, std::string name, std::string argument)
       : slot_(channels, std::move(name), std::move(argument)) {}
@@ -86,6 +86,10 @@ class CanFdOverChannel : public ControlCanFd {
     records->length = frame.length;
     std::memcpy(records->data, frame.data.data(), frame.length);
     return 1;
+  }
+
+  WaitOutcome WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout, std::string& cause) override {
+    return slot_.WaitForReceive(wake, timeout, cause);
   }
 
  private:

@@ -32,6 +32,11 @@ class ChannelSlot {
   }
   bool Send(const CanFrame& frame, bool fd) { return open_ && channel_->Send(frame, fd); }
   bool Receive(CanFrame& frame, bool& fd) { return open_ && channel_->Receive(frame, fd); }
+  // A slot with no open channel has nothing to wait for but the wake-up.
+  WaitOutcome WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout, std::string& cause) {
+    if (!open_) return wake.Sleep(std::min(timeout, CanChannel::kShortSleep));
+    return channel_->WaitForReceive(wake, timeout, cause);
+  }
 
  private:
   CanChannelProvider& channels_;

@@ -33,7 +33,9 @@ int ControlCanLink::Transmit(const CanFrame& frame) {
 
 int ControlCanLink::Receive(CanFrame& buffer) {
   VCI_CAN_OBJ record{};
-  if (library_.VCI_Receive(kDeviceType, kDeviceIndex, kChannel, &record, 1, 0) != 1) return 0;
+  const int32_t result = library_.VCI_Receive(kDeviceType, kDeviceIndex, kChannel, &record, 1, ReceiveCallWaitMs());
+  NoteReceiveCallWaited(result != kError);
+  if (result != 1) return 0;
   UnpackCanObj(record, buffer);
   return 1;
 }

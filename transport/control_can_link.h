@@ -9,7 +9,7 @@ namespace vornix {
 class ControlCanLink : public KindLink {
  public:
   ControlCanLink(controlcan::ControlCan& library, const std::atomic<uint32_t>& connected, const LinkOptions& options)
-      : KindLink(connected, options), library_(library) {}
+      : KindLink(connected, options, WaiterOf(library)), library_(library) {}
   uint8_t Connect(const ConnectRequest& request) override;
   bool Close(bool wasConnected) override;
 

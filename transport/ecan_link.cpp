@@ -35,7 +35,9 @@ int ECanLink::Transmit(const CanFrame& frame) {
 
 int ECanLink::Receive(CanFrame& buffer) {
   VCI_CAN_OBJ record{};
-  if (library_.Receive(kDeviceType, kDeviceIndex, kChannel, &record, 1, 0) != 1) return 0;
+  const int32_t result = library_.Receive(kDeviceType, kDeviceIndex, kChannel, &record, 1, ReceiveCallWaitMs());
+  NoteReceiveCallWaited(result != kError);
+  if (result != 1) return 0;
   UnpackCanObj(record, buffer);
   return 1;
 }

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "transport/clock.h"
 #include "transport/rx_notify.h"
@@ -30,20 +31,33 @@ int FrameBus::SendFrame(const CanFrame& frame) {
   return 1;
 }
 
-void FrameBus::StoreReceived(const CanFrame& frame) {
+void FrameBus::StoreReceived(const CanFrame& frame, Notify notify) {
   receive_.Store(frame);
-  PublishLogLine(LogDirection::Received, frame);
+  PublishLogLine(LogDirection::Received, frame, notify);
 }
 
-void FrameBus::PublishLogLine(LogDirection direction, const CanFrame& frame) {
+void FrameBus::PublishLogLine(LogDirection direction, const CanFrame& frame, Notify notify) {
   char line[kMaxLogLine];
   const size_t length = FormatLogLine(line, elapsed_us(), direction, frame);
-  PublishLogText(std::string_view(line, length));
+  PublishLogText(std::string_view(line, length), notify);
 }
 
-void FrameBus::PublishLogText(std::string_view text) {
+void FrameBus::PublishLogText(std::string_view text, Notify notify) {
   log_.Append(text);
-  PostRxNotify();
+  if (notify == Notify::kNow) PostRxNotify();
+}
+
+void FrameBus::ReportLinkLost(std::string cause) {
+  {
+    std::lock_guard lock(lossGuard_);
+    linkLoss_ = std::move(cause);
+  }
+  if (QObject* target = notifyTarget_.load()) QCoreApplication::postEvent(target, new QEvent(WM_LINK_LOST));
+}
+
+std::string FrameBus::TakeLinkLoss() {
+  std::lock_guard lock(lossGuard_);
+  return std::exchange(linkLoss_, {});
 }
 
 void FrameBus::SetAdapter(std::shared_ptr<FrameAdapter> adapter) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "transport/frame.h"
 #include "transport/frame_adapter.h"
@@ -25,13 +26,24 @@ class FrameBus {
   int SendFrame(const uint8_t id[4], const uint8_t* data, uint8_t format, uint8_t length);
   int SendFrame(const CanFrame& frame);
 
+  // Whether an append posts WM_RX_NOTIFY at once or leaves it to AnnounceBatch:
+  // the receive thread announces everything one pass of its link gave at once.
+  enum class Notify { kNow, kWithBatch };
+
   // The receive side: stores the frame, then logs it and notifies.
-  void StoreReceived(const CanFrame& frame);
+  void StoreReceived(const CanFrame& frame, Notify notify = Notify::kNow);
+  void AnnounceBatch() { PostRxNotify(); }
 
   // Formats a log line outside the lock, appends it and posts WM_RX_NOTIFY.
-  void PublishLogLine(LogDirection direction, const CanFrame& frame);
+  void PublishLogLine(LogDirection direction, const CanFrame& frame, Notify notify = Notify::kNow);
   // For lines of another shape (raw serial bytes); appends and notifies.
-  void PublishLogText(std::string_view text);
+  void PublishLogText(std::string_view text, Notify notify = Notify::kNow);
+
+  // The receive thread found its link gone: the cause is kept and the
+  // notification target gets WM_LINK_LOST, so the window releases it.
+  void ReportLinkLost(std::string cause);
+  // The cause of the last loss, emptied by taking it.
+  std::string TakeLinkLoss();
 
   void SetAdapter(std::shared_ptr<FrameAdapter> adapter);
   std::shared_ptr<FrameAdapter> Adapter() const;
@@ -58,6 +70,8 @@ class FrameBus {
   std::atomic<QObject*> notifyTarget_{nullptr};
   std::atomic<bool> notifyPending_{false};
   std::atomic<uint64_t> sendFailures_{0};
+  std::mutex lossGuard_;
+  std::string linkLoss_;
 };
 
 }  // namespace vornix

@@ -1,7 +1,7 @@
 #pragma once
 // One adapter kind as the connection drives it: its open-and-initialise
-// sequence, its packing for the send path, its receive poll and its close
-// step, all through the declarations of its library.
+// sequence, its packing for the send path, its receive poll, its wait between
+// receives and its close step, all through the declarations of its library.
 
 #include <atomic>
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "transport/frame_adapter.h"
+#include "transport/receive_waiter.h"
 
 namespace vornix {
 
@@ -40,10 +41,19 @@ struct ConnectRequest {
   std::function<void(const std::string&)> showMessage;
 };
 
+// The wait a library layer offers when it runs on a channel; null for a vendor's library.
+template <typename Library>
+ReceiveWaiter* WaiterOf(Library& library) {
+  return dynamic_cast<ReceiveWaiter*>(&library);
+}
+
 class KindLink : public FrameAdapter {
  public:
-  KindLink(const std::atomic<uint32_t>& connected, const LinkOptions& options)
-      : connected_(connected), options_(options) {}
+  // The longest single wait; the loop looks at Connected after each.
+  static constexpr std::chrono::microseconds kLongestWait{100000};
+
+  KindLink(const std::atomic<uint32_t>& connected, const LinkOptions& options, ReceiveWaiter* waiter = nullptr)
+      : connected_(connected), options_(options), waiter_(waiter) {}
 
   // The kind's sequence; returns the connection result code.
   virtual uint8_t Connect(const ConnectRequest& request) = 0;
@@ -63,6 +73,15 @@ class KindLink : public FrameAdapter {
     return Receive(buffer);
   }
 
+  // Called by the receive thread after a receive found nothing: returns once
+  // the next may find something, `wake` is raised or the link is lost. On a
+  // channel that is the channel's own wait; a vendor's library sleeps a little.
+  virtual WaitOutcome WaitForReceive(const WakeSignal& wake, std::string& cause) {
+    if (waiter_ != nullptr) return waiter_->WaitForReceive(wake, kLongestWait, cause);
+    if (receiveCallWaited_) return WaitOutcome::kReady;
+    return wake.Sleep(kVendorSleep);
+  }
+
   // The "485" pass-through mode reads raw bytes instead of frames.
   virtual bool RawMode() const { return false; }
   virtual size_t ReadRaw(uint8_t*, size_t) { return 0; }
@@ -74,10 +93,22 @@ class KindLink : public FrameAdapter {
   virtual int Receive(CanFrame& buffer) = 0;
   // Held exclusively by a close step, so no sender is inside the library.
   std::unique_lock<std::shared_mutex> LockOutSenders() { return std::unique_lock(closeGuard_); }
+  // A vendor's library that has no wait of its own: the sleep after an empty receive.
+  static constexpr std::chrono::microseconds kVendorSleep{1000};
+  // A vendor's receive call that takes a wait time blocks this long for a frame.
+  static constexpr int32_t kVendorReceiveWaitMs = 2;
+  bool OnChannel() const { return waiter_ != nullptr; }
+  // The wait time a receive call that takes one passes: 0 on a channel, whose own wait comes after.
+  int32_t ReceiveCallWaitMs() const { return OnChannel() ? 0 : kVendorReceiveWaitMs; }
+  // Set by a receive whose vendor call already waited, so that no sleep follows;
+  // a call that failed at once still gets the sleep.
+  void NoteReceiveCallWaited(bool waited) { receiveCallWaited_ = waited && !OnChannel(); }
 
  private:
   const std::atomic<uint32_t>& connected_;
   const LinkOptions& options_;
+  ReceiveWaiter* const waiter_;
+  bool receiveCallWaited_ = false;  // receive thread only
   std::shared_mutex closeGuard_;
 };
 

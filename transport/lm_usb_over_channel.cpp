@@ -14,7 +14,7 @@ constexpr int kAlreadyConnected = 1;
 constexpr int kNoInterface = 2;
 constexpr int kUnusable = 3;
 
-class LmUsbOverChannel : public LmUsb {
+class LmUsbOverChannel : public LmUsb, public ReceiveWaiter {
  public:
   LmUsbOverChannel(CanChannelProvider& channels, std::string name, std::string argument)
       : slot_(channels, std::move(name), std::move(argument)) {}
@@ -50,6 +50,10 @@ class LmUsbOverChannel : public LmUsb {
     if (!slot_.IsOpen()) return 1;
     slot_.Drop();
     return kReleased;
+  }
+
+  WaitOutcome WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout, std::string& cause) override {
+    return slot_.WaitForReceive(wake, timeout, cause);
   }
 
  private:

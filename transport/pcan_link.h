@@ -15,7 +15,7 @@ const char* PcanFdBitTiming(int baud);
 class PcanLink : public KindLink {
  public:
   PcanLink(pcan::PcanBasic& library, const std::atomic<uint32_t>& connected, const LinkOptions& options)
-      : KindLink(connected, options), library_(library) {}
+      : KindLink(connected, options, WaiterOf(library)), library_(library) {}
   uint8_t Connect(const ConnectRequest& request) override;
   bool Close(bool wasConnected) override;
 

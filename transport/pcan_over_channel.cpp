@@ -36,7 +36,7 @@ uint32_t Rate(std::map<std::string, uint64_t>& f, const char* brp, const char* t
   return quanta ? uint32_t(f["f_clock"] / quanta) : 0;
 }
 
-class PcanOverChannel : public PcanBasic {
+class PcanOverChannel : public PcanBasic, public ReceiveWaiter {
  public:
   PcanOverChannel(CanChannelProvider& channels, std::string name, std::string argument)
       : slot_(channels, std::move(name), std::move(argument)) {}
@@ -84,6 +84,10 @@ class PcanOverChannel : public PcanBasic {
     message->lengthCode = CanFdLengthCode(frame.length);
     std::memcpy(message->data, frame.data.data(), frame.length);
     return kOk;
+  }
+
+  WaitOutcome WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout, std::string& cause) override {
+    return slot_.WaitForReceive(wake, timeout, cause);
   }
 
  private:

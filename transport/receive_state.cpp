@@ -7,22 +7,30 @@ namespace vornix {
 
 void ReceiveState::Store(const CanFrame& frame) {
   const uint8_t length = std::min<uint8_t>(frame.length, kMaxFrameData);
-  std::lock_guard lock(ringLock_);
-  rxSeen_ = 1;
-  last_.id = frame.id;
-  last_.data = frame.data;
-  last_.format = frame.format;
-  last_.length = length;
+  bool readerWaits = false;
+  {
+    std::lock_guard lock(ringLock_);
+    rxSeen_ = 1;
+    last_.id = frame.id;
+    last_.data = frame.data;
+    last_.format = frame.format;
+    last_.length = length;
 
-  FrameRecord& slot = slots_[writeIndex_];
-  slot.format = frame.format;
-  slot.length = length;
-  std::memcpy(slot.id.data(), frame.id.data(), frame.format == kExtendedFormat ? 4 : 2);
-  std::memcpy(slot.data.data(), frame.data.data(), length);
+    FrameRecord& slot = slots_[writeIndex_];
+    slot.format = frame.format;
+    slot.length = length;
+    std::memcpy(slot.id.data(), frame.id.data(), frame.format == kExtendedFormat ? 4 : 2);
+    std::memcpy(slot.data.data(), frame.data.data(), length);
 
-  const uint8_t next = uint8_t((writeIndex_ + 1) % kRxRingSlots);
-  if (next == readIndex_) readIndex_ = uint8_t((readIndex_ + 1) % kRxRingSlots);
-  writeIndex_ = next;
+    const uint32_t next = Next(writeIndex_);
+    if (next == readIndex_) {
+      readIndex_ = Next(readIndex_);
+      ++dropped_;
+    }
+    writeIndex_ = next;
+    readerWaits = waitingReaders_ > 0;
+  }
+  if (readerWaits) stored_.notify_all();
 }
 
 void ReceiveState::DiscardUnread() {
@@ -34,20 +42,29 @@ bool ReceiveState::TakeOldest(FrameRecord& out) {
   std::lock_guard lock(ringLock_);
   if (readIndex_ == writeIndex_) return false;
   out = slots_[readIndex_];
-  readIndex_ = uint8_t((readIndex_ + 1) % kRxRingSlots);
+  readIndex_ = Next(readIndex_);
   return true;
 }
 
-int ReceiveState::PeekUnread(std::array<FrameRecord, kRxRingMaxUnread>& out) const {
+int ReceiveState::PeekUnread(std::span<FrameRecord> out, bool (*wanted)(const FrameRecord&)) const {
   std::lock_guard lock(ringLock_);
-  int count = 0;
-  for (uint8_t i = readIndex_; i != writeIndex_; i = uint8_t((i + 1) % kRxRingSlots)) out[count++] = slots_[i];
-  return count;
+  size_t count = 0;
+  for (uint32_t i = readIndex_; i != writeIndex_ && count < out.size(); i = Next(i))
+    if (wanted == nullptr || wanted(slots_[i])) out[count++] = slots_[i];
+  return int(count);
 }
 
 int ReceiveState::UnreadCount() const {
   std::lock_guard lock(ringLock_);
-  return (writeIndex_ + kRxRingSlots - readIndex_) % kRxRingSlots;
+  return int((writeIndex_ + kRxRingSlots - readIndex_) % kRxRingSlots);
+}
+
+bool ReceiveState::WaitForUnread(std::chrono::microseconds timeout) const {
+  std::unique_lock lock(ringLock_);
+  ++waitingReaders_;
+  const bool unread = stored_.wait_for(lock, timeout, [this] { return readIndex_ != writeIndex_; });
+  --waitingReaders_;
+  return unread;
 }
 
 LastRxFrame ReceiveState::CopyLast() const {
@@ -63,6 +80,11 @@ uint32_t ReceiveState::RxSeen() const {
 void ReceiveState::SetRxSeen(uint32_t value) {
   std::lock_guard lock(ringLock_);
   rxSeen_ = value;
+}
+
+uint64_t ReceiveState::DroppedCount() const {
+  std::lock_guard lock(ringLock_);
+  return dropped_;
 }
 
 }  // namespace vornix

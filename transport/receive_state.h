@@ -1,15 +1,21 @@
 #pragma once
 // The receive ring, the newest frame and the "seen" flag, all under RingLock.
+// The ring has a fixed room for a burst of a few thousand frames: it never
+// allocates and never makes the receive thread wait; when readers fall behind
+// the oldest unread frame goes, and the frames lost that way are counted.
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <span>
 
 #include "transport/frame.h"
 
 namespace vornix {
 
-inline constexpr int kRxRingSlots = 10;
+inline constexpr int kRxRingSlots = 4096;
 inline constexpr int kRxRingMaxUnread = kRxRingSlots - 1;
 
 class ReceiveState {
@@ -21,21 +27,31 @@ class ReceiveState {
   // Reader operations, each one hold of RingLock.
   void DiscardUnread();
   bool TakeOldest(FrameRecord& out);
-  // Copies the unread frames, oldest first, without taking them; returns how many.
-  int PeekUnread(std::array<FrameRecord, kRxRingMaxUnread>& out) const;
+  // Copies unread frames, oldest first, that `wanted` accepts (every one when
+  // null) into `out`, as many as it has room for, without taking them; returns how many.
+  int PeekUnread(std::span<FrameRecord> out, bool (*wanted)(const FrameRecord&) = nullptr) const;
   int UnreadCount() const;
+  // Waits up to `timeout` for an unread frame; true when there is one.
+  bool WaitForUnread(std::chrono::microseconds timeout) const;
 
   LastRxFrame CopyLast() const;
   uint32_t RxSeen() const;
   void SetRxSeen(uint32_t value);
+  // Unread frames a full ring dropped since the start.
+  uint64_t DroppedCount() const;
 
  private:
+  static uint32_t Next(uint32_t index) { return (index + 1) % kRxRingSlots; }
+
   mutable std::mutex ringLock_;
+  mutable std::condition_variable stored_;
   std::array<FrameRecord, kRxRingSlots> slots_{};
-  uint8_t writeIndex_ = 0;
-  uint8_t readIndex_ = 0;
+  uint32_t writeIndex_ = 0;
+  uint32_t readIndex_ = 0;
   LastRxFrame last_{};
   uint32_t rxSeen_ = 0;
+  uint64_t dropped_ = 0;
+  mutable int waitingReaders_ = 0;  // only then does a store notify
 };
 
 }  // namespace vornix

@@ -30,31 +30,52 @@ std::string RawBytesText(const uint8_t* bytes, size_t count, bool hex) {
   return text;
 }
 
-int RunReceiveLoop(FrameBus& bus, KindLink& link) {
+// One receive from the link: true when it gave something.
+bool ReceiveOnce(FrameBus& bus, KindLink& link, CanFrame& buffer) {
+  if (link.RawMode()) {
+    uint8_t bytes[kSerialReadBuffer];
+    const size_t count = link.ReadRaw(bytes, sizeof bytes);
+    if (count == 0) return false;
+    bus.PublishLogText(RawBytesText(bytes, count, link.Options().hexDisplay), FrameBus::Notify::kWithBatch);
+    return true;
+  }
+  if ((link.AdapterReceive(buffer) & 0xFF) != 1) return false;
+  bus.StoreReceived(buffer, FrameBus::Notify::kWithBatch);
+  return true;
+}
+
+int RunReceiveLoop(FrameBus& bus, KindLink& link, const WakeSignal& wake) {
   CanFrame buffer;  // identifier bytes 0 and 1 and the format start at 0
-  for (;;) {
-    if (link.RawMode()) {
-      if (bus.Connected.load() == 0) break;
-      uint8_t bytes[kSerialReadBuffer];
-      const size_t count = link.ReadRaw(bytes, sizeof bytes);
-      if (count == 0) continue;
-      bus.PublishLogText(RawBytesText(bytes, count, link.Options().hexDisplay));
-    } else {
-      if (bus.Connected.load() == 0) break;
-      if ((link.AdapterReceive(buffer) & 0xFF) != 1) continue;
-      bus.StoreReceived(buffer);
+  int unannounced = 0;
+  while (bus.Connected.load() != 0) {
+    if (ReceiveOnce(bus, link, buffer)) {
+      if (++unannounced >= kAnnounceBatchFrames) {
+        bus.AnnounceBatch();
+        unannounced = 0;
+      }
+      continue;
+    }
+    if (unannounced > 0) bus.AnnounceBatch();
+    unannounced = 0;
+    std::string cause;
+    // Woken by the release or not, Connected tells whether to go on.
+    if (link.WaitForReceive(wake, cause) == WaitOutcome::kLinkLost) {
+      if (bus.Connected.load() != 0) bus.ReportLinkLost(cause);
+      break;
     }
   }
+  if (unannounced > 0) bus.AnnounceBatch();
   return 1;
 }
 
 bool ReceiveThread::Start(FrameBus& bus, KindLink& link) {
   Join();
+  wake_.Clear();
   try {
-    thread_ = std::thread([&bus, &link] {
+    thread_ = std::thread([&bus, &link, &wake = wake_] {
       // Above normal where the system allows it; silently left otherwise.
       setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), -5);
-      RunReceiveLoop(bus, link);
+      RunReceiveLoop(bus, link, wake);
     });
   } catch (const std::system_error&) {
     return false;
@@ -63,7 +84,10 @@ bool ReceiveThread::Start(FrameBus& bus, KindLink& link) {
 }
 
 void ReceiveThread::Join() {
-  if (thread_.joinable()) thread_.join();
+  if (!thread_.joinable()) return;
+  wake_.Raise();
+  thread_.join();
+  wake_.Clear();
 }
 
 }  // namespace vornix

@@ -1,13 +1,17 @@
 #pragma once
-// The ReceiveThread: while connected, polls the adapter without pause, stores
-// every frame, logs it and notifies the main window. It leaves its loop at the
-// first pass that finds the connection released.
+// The ReceiveThread: while connected, takes every frame the adapter has,
+// stores and logs it, announces each batch to the main window once, and when
+// nothing is there waits on the link (its descriptor, the bench's next frame,
+// or a short sleep) instead of polling again at once. It leaves its loop at
+// the first pass that finds the connection released, when the release raises
+// the wake-up signal, or when the link is lost (reported to the bus).
 
 #include <string>
 #include <thread>
 
 #include "transport/frame_bus.h"
 #include "transport/kind_link.h"
+#include "transport/receive_wait.h"
 
 namespace vornix {
 
@@ -15,20 +19,25 @@ namespace vornix {
 // character per byte (its code is the byte's value). No time stamp, no line break.
 std::string RawBytesText(const uint8_t* bytes, size_t count, bool hex);
 
+// A continuous run of frames is announced after this many, so the window
+// sees the first of them early.
+inline constexpr int kAnnounceBatchFrames = 256;
+
 // The loop itself, on the calling thread; returns 1 when it ends.
-int RunReceiveLoop(FrameBus& bus, KindLink& link);
+int RunReceiveLoop(FrameBus& bus, KindLink& link, const WakeSignal& wake);
 
 class ReceiveThread {
  public:
   ~ReceiveThread() { Join(); }
   // False when the thread could not be created.
   bool Start(FrameBus& bus, KindLink& link);
-  // Waits until the loop has ended; the caller clears Connected first.
+  // Ends a wait at once and waits until the loop has ended; the caller clears Connected first.
   void Join();
   bool Running() const { return thread_.joinable(); }
 
  private:
   std::thread thread_;
+  WakeSignal wake_;
 };
 
 }  // namespace vornix

@@ -37,13 +37,25 @@ int Rs485Link::Transmit(const CanFrame& frame) {
   return port_.Write(bytes.data(), length) == length ? 0 : 1;
 }
 
+// Every frame decoded from one read is handed over before the port is read
+// again, so a read full of frames never overflows the queue.
 int Rs485Link::Receive(CanFrame& buffer) {
-  uint8_t bytes[kSerialReadBuffer];
-  decoder_.Feed(bytes, port_.Read(bytes, sizeof bytes));
+  if (queue_.Empty()) {
+    uint8_t bytes[kSerialReadBuffer];
+    decoder_.Feed(bytes, port_.Read(bytes, sizeof bytes));
+  }
   SerialFrameQueue::Entry entry;
   if (!queue_.Take(entry)) return 0;
   SerialEntryToFrame(entry, buffer);
   return 1;
+}
+
+WaitOutcome Rs485Link::WaitForReceive(const WakeSignal& wake, std::string& cause) {
+  if (port_.LostError() != 0) {
+    cause = ReadErrorCause(port_.LostError());
+    return WaitOutcome::kLinkLost;
+  }
+  return WaitReadable(port_.Descriptor(), wake, kLongestWait, cause);
 }
 
 }  // namespace vornix

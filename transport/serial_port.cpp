@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "transport/receive_wait.h"
+
 namespace vornix {
 namespace {
 
@@ -107,6 +109,7 @@ bool SerialPort::Open(const std::string& name) {
     return false;
   }
   fd_ = fd;
+  lostError_ = 0;
   return true;
 }
 
@@ -144,6 +147,7 @@ void SerialPort::Close() {
 size_t SerialPort::Read(uint8_t* out, size_t capacity) {
   if (fd_ < 0) return 0;
   const ssize_t n = ::read(fd_, out, capacity);
+  if (n < 0 && IsLinkLostError(errno)) lostError_ = errno;
   return n > 0 ? size_t(n) : 0;
 }
 

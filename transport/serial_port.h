@@ -32,12 +32,16 @@ class SerialPort {
 
   // Whatever has arrived, up to `capacity` bytes; 0 when nothing or on failure.
   size_t Read(uint8_t* out, size_t capacity);
+  // The errno of a read that found the device gone (EIO, ENODEV, ...); 0 while it works.
+  int LostError() const { return lostError_; }
+  int Descriptor() const { return fd_; }
   // Bytes written before the write time-out; a shorter count means not sent.
   size_t Write(const uint8_t* bytes, size_t count);
 
  private:
   int fd_ = -1;
   int openError_ = 0;
+  int lostError_ = 0;
 };
 
 // Sets a rate outside the standard table (termios2); false when refused.

@@ -48,6 +48,7 @@ bool SocketCanChannel::Open(const CanChannelConfig& config) {
     return false;
   }
   socket_ = s;
+  readError_ = 0;
   return true;
 }
 
@@ -82,9 +83,24 @@ bool SocketCanChannel::Receive(CanFrame& frame, bool& fd) {
   canfd_frame record;
   for (;;) {
     const ssize_t n = ::read(socket_, &record, sizeof record);
+    if (n < 0 && IsLinkLostError(errno)) readError_ = errno;
     if (n <= 0) return false;
     if (FromSocketCan(record, size_t(n), frame, fd)) return true;
   }
+}
+
+WaitOutcome SocketCanChannel::WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout,
+                                             std::string& cause) {
+  if (readError_ != 0) {
+    cause = ReadErrorCause(readError_);
+    return WaitOutcome::kLinkLost;
+  }
+  const WaitOutcome outcome = WaitReadable(socket_, wake, timeout, cause);
+  int error = 0;
+  socklen_t size = sizeof error;
+  if (outcome == WaitOutcome::kLinkLost && ::getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error)
+    cause = ReadErrorCause(error);  // ENETDOWN says more than POLLERR
+  return outcome;
 }
 
 std::unique_ptr<CanChannel> SocketCanProvider::Create(const std::string& name, const std::string& argument) {

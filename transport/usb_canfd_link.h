@@ -12,7 +12,7 @@ const char* UsbCanFdDataRate(int baud);
 class UsbCanFdLink : public KindLink {
  public:
   UsbCanFdLink(canfd::ControlCanFd& library, const std::atomic<uint32_t>& connected, const LinkOptions& options)
-      : KindLink(connected, options), library_(library) {}
+      : KindLink(connected, options, WaiterOf(library)), library_(library) {}
   uint8_t Connect(const ConnectRequest& request) override;
   bool Close(bool wasConnected) override;
 

@@ -62,6 +62,10 @@ class VciOverChannel {
     return 1;
   }
 
+  WaitOutcome WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout, std::string& cause) {
+    return slot_.WaitForReceive(wake, timeout, cause);
+  }
+
  private:
   static bool Addressed(uint32_t type, uint32_t index, uint32_t channel = 0) {
     return type == controlcan::kDeviceType && index == controlcan::kDeviceIndex && channel == controlcan::kChannel;
@@ -69,7 +73,7 @@ class VciOverChannel {
   ChannelSlot slot_;
 };
 
-class ControlCanOverChannel : public controlcan::ControlCan {
+class ControlCanOverChannel : public controlcan::ControlCan, public ReceiveWaiter {
  public:
   ControlCanOverChannel(CanChannelProvider& channels, std::string name, std::string argument)
       : vci_(channels, std::move(name), std::move(argument)) {}
@@ -88,11 +92,15 @@ class ControlCanOverChannel : public controlcan::ControlCan {
     return vci_.Receive(t, i, c, frames, count);
   }
 
+  WaitOutcome WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout, std::string& cause) override {
+    return vci_.WaitForReceive(wake, timeout, cause);
+  }
+
  private:
   VciOverChannel vci_;
 };
 
-class ECanOverChannel : public ecan::ECanVci {
+class ECanOverChannel : public ecan::ECanVci, public ReceiveWaiter {
  public:
   ECanOverChannel(CanChannelProvider& channels, std::string name, std::string argument)
       : vci_(channels, std::move(name), std::move(argument)) {}
@@ -109,6 +117,10 @@ class ECanOverChannel : public ecan::ECanVci {
   }
   int32_t Receive(uint32_t t, uint32_t i, uint32_t c, VCI_CAN_OBJ* frames, uint32_t count, int32_t) override {
     return vci_.Receive(t, i, c, frames, count);
+  }
+
+  WaitOutcome WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout, std::string& cause) override {
+    return vci_.WaitForReceive(wake, timeout, cause);
   }
 
  private:

@@ -2,7 +2,6 @@
 // for a pause or a shorter data frame, data frames paced only by the servo's
 // acknowledgements, and a verification of the image CRC-32.
 #include <algorithm>
-#include <thread>
 
 #include "servo/commands.h"
 #include "servo/replies.h"
@@ -95,7 +94,7 @@ class CommandTransfer {
         break;  // later frames stay for the next pass
       }
       if (job_.clock.NowUs() - t1 > job_.SecondsToUs(kLimitSeconds)) return false;
-      std::this_thread::yield();
+      job_.WaitForAnswer();
     }
     return true;
   }

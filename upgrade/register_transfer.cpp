@@ -3,6 +3,7 @@
 // bytes, sent again when the servo refuses the block or stays silent; then
 // the verification and two closing steps.
 #include <optional>
+#include <vector>
 
 #include "servo/commands.h"
 #include "servo/replies.h"
@@ -94,7 +95,7 @@ class RegisterTransfer {
       bool resend = false;
       while (ring_.UnreadCount() == 0) {
         if (job_.StopRequested()) return false;
-        busy_wait_us(1000);
+        job_.WaitForAnswer();
         const int64_t now = job_.clock.NowUs();
         if (now - t1 > job_.SecondsToUs(kBlockPhaseLimitSeconds)) return false;
         if (now - t2 > job_.SecondsToUs(kBlockAnswerLimitSeconds)) {
@@ -103,10 +104,9 @@ class RegisterTransfer {
         }
       }
       // A refusal is left in the ring; the block's own discard drops it when it is sent again.
-      std::array<FrameRecord, kRxRingMaxUnread> unread;
-      const int count = ring_.PeekUnread(unread);
+      const int count = ring_.PeekUnread(unread_);
       for (int i = 0; i < count && !resend; ++i) {
-        const std::optional<uint8_t> status = FdUpgradeReply(unread[i], job_.target, uint8_t(Sub::Block));
+        const std::optional<uint8_t> status = FdUpgradeReply(unread_[i], job_.target, uint8_t(Sub::Block));
         if (status && *status != 0) {
           resend = true;
         } else {
@@ -153,6 +153,7 @@ class RegisterTransfer {
 
   TransferJob& job_;
   ReceiveState& ring_;
+  std::vector<FrameRecord> unread_ = std::vector<FrameRecord>(kRxRingMaxUnread);
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 // the ring of, the state it shares with the window, its clock, the target
 // servo and the image, which the thread owns and frees when it ends.
 
+#include <chrono>
+
 #include "transport/frame_bus.h"
 #include "transport/op_clock.h"
 #include "upgrade/upgrade_image.h"
@@ -18,6 +20,9 @@ struct TransferJob {
   UpgradeImage image;
 
   bool StopRequested() const { return state.stopRequested.load(); }
+  // Waits (real time, not this clock's) for an answer in the ring, at most one
+  // slice, so that the caller looks at its stop flag and limits between slices.
+  bool WaitForAnswer() const { return bus.Receive().WaitForUnread(std::chrono::milliseconds(1)); }
   int64_t SecondsToUs(int seconds) const { return int64_t(seconds) * 1'000'000; }
 };
 

@@ -78,6 +78,9 @@ class BenchProvider : public CanChannelProvider {
       if (frame.length == 4 && frame.data[0] == opcode::kUpgradeData) provider.ackFd_ = fd;
       return true;
     }
+    WaitOutcome WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout, std::string& cause) override {
+      return provider.channel_->WaitForReceive(wake, timeout, cause);
+    }
     BenchProvider& provider;
   };
   static bool IsVerification(const CanFrame& frame) {

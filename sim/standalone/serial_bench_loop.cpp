@@ -1,9 +1,9 @@
 #include "sim/standalone/serial_bench_loop.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include "sim/serial_frame_codec.h"
+#include "sim/standalone/peer_wait.h"
 
 namespace vornix::sim {
 
@@ -11,8 +11,7 @@ void ServeSerial(int fd, SimulatedBus& bus, const std::atomic<bool>& stop) {
   SerialFrameDecoder decoder;
   uint8_t bytes[512];
   while (!stop.load()) {
-    pollfd waiting{fd, POLLIN, 0};
-    if (poll(&waiting, 1, 1) > 0 && (waiting.revents & POLLIN)) {
+    if (WaitForToolOrNextFrame(fd, bus)) {
       const ssize_t got = read(fd, bytes, sizeof bytes);
       if (got > 0) decoder.Feed(bytes, size_t(got));
     }

@@ -3,7 +3,6 @@
 #include <linux/can.h>
 #include <linux/can/raw.h>
 #include <net/if.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "sim/standalone/peer_wait.h"
 
 namespace vornix::sim {
 
@@ -64,8 +65,7 @@ bool ServeSocketCan(const std::string& interface, const BenchConfig& config, con
   link.kind = fdLink ? LinkKind::kCanFd : LinkKind::kClassicCan;
   bus.Open(link);
   while (!stop.load()) {
-    pollfd waiting{s, POLLIN, 0};
-    if (poll(&waiting, 1, 1) > 0 && (waiting.revents & POLLIN)) {
+    if (WaitForToolOrNextFrame(s, bus)) {
       canfd_frame in{};
       const ssize_t got = read(s, &in, sizeof in);
       if (got == CAN_MTU || got == CANFD_MTU) bus.Send(FromSocketCan(in), got == CANFD_MTU);

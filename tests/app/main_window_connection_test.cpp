@@ -190,7 +190,9 @@ struct PtyPair {
   PtyPair() {
     if (primary >= 0 && grantpt(primary) == 0 && unlockpt(primary) == 0) secondary = ptsname(primary);
   }
-  ~PtyPair() { close(primary); }
+  ~PtyPair() {
+    if (primary >= 0) close(primary);
+  }
 };
 
 TEST_F(ConnectionWindowTest, RemovingTheConverterReleasesA485Connection) {
@@ -213,6 +215,28 @@ TEST_F(ConnectionWindowTest, RemovingTheConverterReleasesA485Connection) {
   EXPECT_EQ(bus.Connected.load(), 0u);
   EXPECT_EQ(Info(*w), "成功释放接口！\r\n");
   for (int id : kConnectionDependent) EXPECT_FALSE(w->Controls().IsEnabled(id)) << id;
+}
+
+// The peer goes away (any converter, or a pty's other side): the window
+// releases the connection as an unplug does and says why.
+TEST_F(ConnectionWindowTest, APeerThatGoesAwayIsReleasedWithItsCause) {
+  PtyPair pty;
+  ASSERT_FALSE(pty.secondary.isEmpty());
+  auto w = Open();
+  Choose(*w, "485");
+  w->Controls().SetText(kSerialPort, pty.secondary);
+  w->Controls().SetText(kBaud, "115200");
+  w->OnConnect();
+  ASSERT_EQ(Info(*w), "连接成功！\r\n");
+  close(pty.primary);
+  pty.primary = -1;
+  for (int i = 0; i < 200 && bus.Connected.load() != 0; ++i) QTest::qWait(10);
+  EXPECT_EQ(bus.Connected.load(), 0u);
+  EXPECT_EQ(w->Controls().Text(1008), "连接已断开：POLLHUP");
+  EXPECT_EQ(Info(*w), "连接已断开：POLLHUP\r\n");
+  for (int id : kConnectionDependent) EXPECT_FALSE(w->Controls().IsEnabled(id)) << id;
+  EXPECT_TRUE(w->Controls().IsEnabled(kAdapterKind));
+  EXPECT_FALSE(w->Timers().IsRunning(kLogTimer));
 }
 
 TEST_F(ConnectionWindowTest, RemovingTheConverterChangesNothingForOtherKinds) {

@@ -152,6 +152,38 @@ TEST_F(MainWindowRxTest, ViewIsClearedOnceItHoldsMoreThanTwoMillionLines) {
   EXPECT_EQ(View()->Lines().Line(0), "b");
 }
 
+// 20,000 lines of one tick go in over several turns of the event loop, whole
+// and in order; the clear button also drops what has not gone in yet.
+TEST_F(MainWindowRxTest, ALargeFlushGoesInSliceBySliceWholeAndInOrder) {
+  constexpr int kLines = 20000;
+  std::string text;
+  for (int i = 0; i < kLines; ++i) text += std::to_string(i) + ".000 <R> 00 05:ee 00 00 00 00 00 00 00 \r\n";
+  bus.Log().Append(text);
+  w->FlushLogView();
+  EXPECT_GT(View()->LineCount(), 1u);
+  EXPECT_LT(View()->LineCount(), size_t(kLines) + 1) << "one slice at a time";
+  for (int i = 0; i < 100 && View()->LineCount() < size_t(kLines) + 1; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(View()->LineCount(), size_t(kLines) + 1);
+  for (int i : {0, 1, 9999, kLines - 1})
+    EXPECT_EQ(View()->Lines().Line(size_t(i)), std::to_string(i) + ".000 <R> 00 05:ee 00 00 00 00 00 00 00 ");
+
+  bus.Log().Append(text);
+  w->FlushLogView();
+  Click(1054);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(View()->LineCount(), 1u);
+}
+
+// Frames the ring had to drop while nobody read it are shown beside the log.
+TEST_F(MainWindowRxTest, RingLossesAreShownBesideTheLog) {
+  w->FlushLogView();
+  EXPECT_EQ(C().Text(kRingDropLabel), "丢帧：0");
+  // The Upgrade button is disabled while not connected: the dispatcher leaves the ring alone.
+  for (int i = 0; i < kRxRingSlots + 4; ++i) bus.StoreReceived(Frame(5, {0xEE}));
+  w->FlushLogView();
+  EXPECT_EQ(C().Text(kRingDropLabel), "丢帧：5");
+}
+
 TEST_F(MainWindowRxTest, ClearButtonEmptiesTheBufferAndTheView) {
   bus.Log().Append("1.000 <S> 00 05:f0 \r\n");
   w->FlushLogView();

@@ -27,11 +27,12 @@ TEST(LogLines, CountsLinesLikeAnEditControlAndKeepsAnOpenLastLine) {
   EXPECT_EQ(lines.Text(), "");
 }
 
-TEST(LogLines, LinesSurviveCrossingChunksAndOversizedLines) {
+// 70,000 lines cross the blocks of line references as well as the chunks.
+TEST(LogLines, LinesSurviveCrossingChunksBlocksAndOversizedLines) {
   LogLines lines;
   std::string expected;
   const std::string huge(3 << 20, 'h');  // larger than a chunk
-  for (int i = 0; i < 40000; ++i) {
+  for (int i = 0; i < 70000; ++i) {
     const std::string line = std::to_string(i) + std::string(size_t(i % 97), 'x');
     // Half of each line arrives with one append, its end with the next.
     lines.Append(line.substr(0, line.size() / 2));
@@ -42,8 +43,9 @@ TEST(LogLines, LinesSurviveCrossingChunksAndOversizedLines) {
       expected += huge + "\r\n";
     }
   }
-  EXPECT_EQ(lines.LineCount(), 40002u);
-  EXPECT_EQ(lines.Line(40000), "39999" + std::string(39999 % 97, 'x'));
+  EXPECT_EQ(lines.LineCount(), 70002u);
+  EXPECT_EQ(lines.Line(70000), "69999" + std::string(69999 % 97, 'x'));
+  EXPECT_EQ(lines.Line(65537), "65536" + std::string(65536 % 97, 'x'));
   EXPECT_EQ(lines.Line(20001).size(), huge.size());
   EXPECT_EQ(lines.LongestLine(), huge.size());
   EXPECT_EQ(lines.Text(), expected);
@@ -57,6 +59,17 @@ TEST(LogLines, MemoryStaysCloseToTheTextItself) {
   for (int i = 0; i < 200; ++i) lines.Append(batch);
   const size_t text = 200'000 * (line.size() - 2);
   EXPECT_LT(lines.MemoryBytes(), text + 200'000 * 32 + (2 << 20)) << "bytes plus a small reference per line";
+  // After a clear the memory goes back a step at a time, not all at once.
+  lines.Clear();
+  EXPECT_EQ(lines.LineCount(), 1u);
+  EXPECT_GT(lines.MemoryBytes(), text) << "still to be given back";
+  for (int i = 0; i < 10; ++i) lines.Append(line);
+  int steps = 1;
+  while (lines.ReleaseRetired()) ++steps;
+  EXPECT_GT(steps, 1);
+  EXPECT_LT(lines.MemoryBytes(), size_t(2) << 20);
+  EXPECT_EQ(lines.LineCount(), 11u);
+  EXPECT_EQ(lines.Line(9), line.substr(0, line.size() - 2));
 }
 
 }  // namespace

@@ -92,4 +92,8 @@ void ChildProcess::Terminate() {
   if (pid_ > 0 && !ended_) kill(pid_, SIGTERM);
 }
 
+void ChildProcess::Kill() {
+  if (pid_ > 0 && !ended_) ::kill(pid_, SIGKILL);
+}
+
 }  // namespace vornix

@@ -32,6 +32,8 @@ class ChildProcess {
   // Its exit status (128 + signal when a signal ended it), or -1 when it did not end in time.
   int Wait(int timeoutMs);
   void Terminate();
+  // Ends it at once (SIGKILL): nothing of its own runs on the way out.
+  void Kill();
 
  private:
   pid_t pid_ = -1;

@@ -66,6 +66,9 @@ class SharedBench : public CanChannelProvider {
     void Close() override { channel->Close(); }
     bool Send(const CanFrame& frame, bool fd) override { return channel->Send(frame, fd); }
     bool Receive(CanFrame& frame, bool& fd) override { return channel->Receive(frame, fd); }
+    WaitOutcome WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout, std::string& cause) override {
+      return channel->WaitForReceive(wake, timeout, cause);
+    }
     std::shared_ptr<sim::BenchChannel> channel;
   };
   std::shared_ptr<sim::BenchChannel> channel_;

@@ -112,7 +112,7 @@ TEST(FrameBusFlood, NotificationsCoalesceUntilHandled) {
   bus.StoreReceived(CanFrame::Make(1, 0, {}));
   QCoreApplication::sendPostedEvents(&target);
   EXPECT_EQ(target.count, 2);
-  EXPECT_EQ(bus.Receive().UnreadCount(), 9);
+  EXPECT_EQ(bus.Receive().UnreadCount(), 1001);
 }
 
 }  // namespace

@@ -218,14 +218,75 @@ TEST_F(Rs485Test, ASecondConnectWhileConnectedIsRefusedAndTheLinkKeepsWorking) {
   EXPECT_EQ(WithoutTimeStamps(LogText(0, 1)), "<R> 00 05:\r\n");
 }
 
-TEST_F(Rs485Test, AVanishedPortReadsNothingUntilRelease) {
+// The peer goes away: the wait reports it, the thread ends and says why; the
+// connection stays for the window to release.
+TEST_F(Rs485Test, AVanishedPeerIsReportedAndTheThreadEnds) {
   ASSERT_EQ(Connect(pty.secondary), kConnectOk);
-  close(pty.primary);  // the converter is gone: every read of the port fails
+  close(pty.primary);
   pty.primary = -1;
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::string cause;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (cause.empty() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    cause = bus.TakeLinkLoss();
+  }
+  EXPECT_TRUE(cause == "POLLHUP" || cause.starts_with("EIO")) << cause;
   EXPECT_EQ(bus.Connected.load(), 1u);
   EXPECT_EQ(bus.Log().TakeAll(), "");
   EXPECT_TRUE(connection.Release("485"));
+}
+
+// Released while the thread sleeps in its wait, which would otherwise last
+// a tenth of a second.
+TEST_F(Rs485Test, ReleaseEndsABlockedWaitAtOnce) {
+  ASSERT_EQ(Connect(pty.secondary), kConnectOk);
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(connection.Release("485"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+}
+
+// 10,000 numbered frames written in one go while the thread sleeps: every one
+// is logged, in order, and the ring reader gets them in order; should it fall
+// behind by a whole ring, what the ring dropped is counted, never lost silently.
+TEST_F(Rs485Test, ABurstIsTakenWholeAndInOrder) {
+  constexpr int kFrames = 10000;
+  ASSERT_EQ(Connect(pty.secondary, 921600), kConnectOk);
+  std::thread peer([this] {
+    Bytes burst;
+    std::array<uint8_t, kSerialFrameSendBuffer> one;
+    for (int n = 0; n < kFrames; ++n) {
+      const size_t size = BuildSerialFrame(CanFrame::Make(0x05, 0, {uint8_t(n), uint8_t(n >> 8)}), one);
+      burst.insert(burst.end(), one.begin(), one.begin() + size);
+    }
+    for (size_t at = 0; at < burst.size();) {
+      const ssize_t n = write(pty.primary, burst.data() + at, burst.size() - at);
+      if (n > 0) at += size_t(n);
+      pollfd p{pty.primary, POLLOUT, 0};
+      if (n <= 0) poll(&p, 1, 100);
+    }
+  });
+  int taken = 0, last = -1;
+  FrameRecord frame;
+  while (last < kFrames - 1 && bus.Receive().WaitForUnread(std::chrono::seconds(5))) {
+    while (bus.Receive().TakeOldest(frame)) {
+      const int n = frame.data[0] | frame.data[1] << 8;
+      ASSERT_GT(n, last);
+      last = n;
+      ++taken;
+    }
+  }
+  peer.join();
+  EXPECT_EQ(last, kFrames - 1);
+  EXPECT_EQ(taken + int(bus.Receive().DroppedCount()), kFrames);
+  const std::string log = LogText(0, kFrames);
+  int logged = 0;
+  for (size_t at = log.find("<R> 00 05:"); at != std::string::npos; at = log.find("<R> 00 05:", at + 1), ++logged) {
+    const unsigned n = std::stoul(log.substr(at + 10, 2), nullptr, 16) | std::stoul(log.substr(at + 13, 2), nullptr, 16)
+                                                                             << 8;
+    ASSERT_EQ(n, unsigned(logged));
+  }
+  EXPECT_EQ(logged, kFrames);
 }
 
 }  // namespace

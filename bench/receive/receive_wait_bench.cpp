@@ -1,0 +1,143 @@
+// What the receive thread costs while nothing arrives, and how soon a frame
+// the peer wrote is in the ring: on the in-process bench ("CAN-II" on a bench
+// channel) and over a pseudo-terminal ("485" at 115200 baud, this program
+// writing the peer's SerialFrames on the master side).
+//
+//   receive_wait_bench [idle seconds, default 10]
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/bench_channel_provider.h"
+#include "transport/adapter_kind.h"
+#include "transport/connection.h"
+#include "transport/serial_frame.h"
+
+namespace vornix {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kLatencySamples = 2000;
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto s = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+  return s(usage.ru_utime) + s(usage.ru_stime);
+}
+
+// Share of one core the whole process used while connected and idle.
+void ReportIdleCpu(const char* link, double seconds) {
+  const double cpu0 = CpuSeconds();
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("%s: idle connected %.1f s, process CPU %.2f %% of one core\n", link, wall,
+              100.0 * (CpuSeconds() - cpu0) / wall);
+}
+
+// The sample's frame is taken once it is in the ring; the reader looks
+// without pause so that only the receive side's own delay is measured.
+double WaitTakenUs(ReceiveState& ring, Clock::time_point written) {
+  FrameRecord record;
+  while (!ring.TakeOldest(record)) {
+  }
+  return std::chrono::duration<double, std::micro>(Clock::now() - written).count();
+}
+
+void ReportLatency(const char* link, std::vector<double>& us) {
+  std::sort(us.begin(), us.end());
+  std::printf("%s: written to taken from the ring, %zu frames: p50 %.1f us, p99 %.1f us, max %.1f us\n", link,
+              us.size(), us[us.size() / 2], us[us.size() * 99 / 100], us.back());
+}
+
+ConnectRequest Request(int baud, std::string port) {
+  ConnectRequest request;
+  request.baud = baud;
+  request.serialPort = std::move(port);
+  request.showMessage = [](const std::string& text) { std::printf("message: %s\n", text.c_str()); };
+  return request;
+}
+
+void InProcessBench(double idleSeconds) {
+  char path[] = "/tmp/receive-wait-bench-XXXXXX";
+  const int fd = mkstemp(path);
+  // One servo, replies at once, no wire time: the delay measured is the receive thread's.
+  const std::string text = "[bench]\nlatency_us = 0\nbit_timing = off\n[servo 1]\n";
+  if (fd < 0 || write(fd, text.data(), text.size()) != ssize_t(text.size())) std::abort();
+  close(fd);
+  sim::BenchChannelProvider channels;
+  AdapterRoutes routes;
+  routes[std::string(adapter_kind::kCanII)].channel = std::string("bench:") + path;
+  FrameBus bus;
+  Connection connection(bus, OpenAdapterLibraries(routes, channels));
+  if (connection.Connect(adapter_kind::kCanII, Request(1000000, "")).code != kConnectOk) std::abort();
+  ReportIdleCpu("in-process bench", idleSeconds);
+
+  // The angle query: one reply frame, due as the request is sent.
+  CanFrame query;
+  query.id = {1, 0, 0, 0};
+  query.length = 3;
+  query.data[0] = 0x4F;
+  std::vector<double> us;
+  for (int i = 0; i < kLatencySamples; ++i) {
+    bus.Receive().DiscardUnread();
+    const auto written = Clock::now();
+    bus.SendFrame(query);
+    us.push_back(WaitTakenUs(bus.Receive(), written));
+    bus.Log().TakeAll();
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  ReportLatency("in-process bench", us);
+  connection.Release(adapter_kind::kCanII);
+  unlink(path);
+}
+
+void PtyBench(double idleSeconds) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::abort();
+  FrameBus bus;
+  Connection connection(bus, AdapterLibraries{});
+  if (connection.Connect(adapter_kind::kRs485, Request(115200, ptsname(master))).code != kConnectOk) std::abort();
+  ReportIdleCpu("pty 115200", idleSeconds);
+
+  CanFrame frame;
+  frame.id = {1, 0, 0, 0};
+  frame.length = 8;
+  frame.data = {0xEE, 1, 2, 3, 4, 5, 6, 7};
+  std::array<uint8_t, kSerialFrameSendBuffer> bytes;
+  const size_t size = BuildSerialFrame(frame, bytes);
+  std::vector<double> us;
+  for (int i = 0; i < kLatencySamples; ++i) {
+    const auto written = Clock::now();
+    if (write(master, bytes.data(), size) != ssize_t(size)) std::abort();
+    us.push_back(WaitTakenUs(bus.Receive(), written));
+    bus.Log().TakeAll();
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  ReportLatency("pty 115200", us);
+  std::printf("pty 115200: a %zu-byte frame's own wire time is %.0f us (a pty adds none)\n", size,
+              size * 10 * 1e6 / 115200);
+  connection.Release(adapter_kind::kRs485);
+  close(master);
+}
+
+}  // namespace
+}  // namespace vornix
+
+int main(int argc, char** argv) {
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  const double idleSeconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+  vornix::InProcessBench(idleSeconds);
+  vornix::PtyBench(idleSeconds);
+  return 0;
+}

@@ -1,0 +1,87 @@
+#include "transport/receive_wait.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace vornix {
+namespace {
+
+timespec ToTimespec(std::chrono::microseconds timeout) {
+  const auto us = std::max<int64_t>(0, timeout.count());
+  return timespec{time_t(us / 1000000), long(us % 1000000) * 1000};
+}
+
+void DrainEventFd(int fd) {
+  uint64_t count = 0;
+  while (::read(fd, &count, sizeof count) > 0) {
+  }
+}
+
+}  // namespace
+
+WakeSignal::WakeSignal() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+WakeSignal::~WakeSignal() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void WakeSignal::Raise() {
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = ::write(fd_, &one, sizeof one);
+}
+
+void WakeSignal::Clear() { DrainEventFd(fd_); }
+
+WaitOutcome WakeSignal::Sleep(std::chrono::microseconds timeout) const {
+  pollfd waiting{fd_, POLLIN, 0};
+  const timespec limit = ToTimespec(timeout);
+  return ::ppoll(&waiting, 1, &limit, nullptr) > 0 ? WaitOutcome::kWoken : WaitOutcome::kTimedOut;
+}
+
+WaitOutcome WaitReadable(int fd, const WakeSignal& wake, std::chrono::microseconds timeout, std::string& cause,
+                         int extra) {
+  pollfd waiting[3] = {{wake.Descriptor(), POLLIN, 0}, {fd, POLLIN, 0}, {extra, POLLIN, 0}};
+  const timespec limit = ToTimespec(timeout);
+  const int n = ::ppoll(waiting, extra >= 0 ? 3 : 2, &limit, nullptr);
+  if (n < 0) return errno == EINTR ? WaitOutcome::kTimedOut : (cause = ReadErrorCause(errno), WaitOutcome::kLinkLost);
+  if (n == 0) return WaitOutcome::kTimedOut;
+  if (waiting[0].revents != 0) return WaitOutcome::kWoken;
+  if (extra >= 0 && waiting[2].revents != 0) DrainEventFd(extra);
+  const short link = waiting[1].revents;
+  if (link & (POLLHUP | POLLERR | POLLNVAL)) {
+    // A hung-up tty also reports POLLIN, for ever: only bytes still waiting count.
+    int waitingBytes = 0;
+    if ((link & POLLIN) && ::ioctl(fd, FIONREAD, &waitingBytes) == 0 && waitingBytes > 0) return WaitOutcome::kReady;
+    cause = (link & POLLHUP) ? "POLLHUP" : (link & POLLERR) ? "POLLERR" : "POLLNVAL";
+    return WaitOutcome::kLinkLost;
+  }
+  return WaitOutcome::kReady;
+}
+
+std::string ReadErrorCause(int error) {
+  const char* name = strerrorname_np(error);
+  const std::string label = name ? std::string(name) : "errno " + std::to_string(error);
+  return label + " (" + std::strerror(error) + ")";
+}
+
+bool IsLinkLostError(int error) {
+  switch (error) {
+    case EIO:
+    case ENODEV:
+    case ENXIO:
+    case ENETDOWN:
+    case EBADF:
+    case EPIPE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace vornix
