@@ -41,6 +41,11 @@ void FrameBus::PublishLogText(std::string_view text) {
   PostRxNotify();
 }
 
+int FrameBus::MaxDataLength() const {
+  const std::shared_ptr<FrameAdapter> adapter = Adapter();
+  return adapter ? adapter->MaxDataLength() : kMaxFrameData;
+}
+
 void FrameBus::SetAdapter(std::shared_ptr<FrameAdapter> adapter) {
   std::lock_guard lock(adapterGuard_);
   adapter_ = std::move(adapter);

@@ -33,6 +33,9 @@ class FrameBus {
   // For lines of another shape (raw serial bytes); appends and notifies.
   void PublishLogText(std::string_view text);
 
+  // The most data bytes the connected adapter carries whole in one frame (64 without one).
+  int MaxDataLength() const;
+
   void SetAdapter(std::shared_ptr<FrameAdapter> adapter);
   std::shared_ptr<FrameAdapter> Adapter() const;
   void SetNotifyTarget(QObject* target);

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "sim/bench_channel.h"
@@ -40,6 +41,18 @@ class SharedBench : public CanChannelProvider {
         if (servo->Id() == id) image = registerFrames ? servo->BlockUpgrade().Image() : servo->CommandUpgrade().Image();
     });
     return image;
+  }
+  // The frames the bench took from the tool, with their bus times, oldest first.
+  std::vector<sim::SimulatedBus::ReceivedFrame> History() const { return channel_->Bus().History(); }
+  // What register `reg`, sub `sub` of the servo with `id` holds; nothing when it holds nothing.
+  std::optional<std::vector<uint8_t>> Register(int id, uint8_t reg, uint8_t sub) const {
+    std::optional<std::vector<uint8_t>> bytes;
+    channel_->Bus().Inspect([&](const auto& servos) {
+      for (const auto& servo : servos)
+        if (servo->Id() == id)
+          if (const std::vector<uint8_t>* value = servo->Register(reg, sub)) bytes = *value;
+    });
+    return bytes;
   }
 
  private:
