@@ -20,17 +20,12 @@ inline constexpr int kExitFile = 4;
 inline constexpr int kExitCancelled = 130;
 
 struct Command {
-  std::string name;  // scan, set-id, factory, restart, spin, upgrade, stream, send, reg, action
+  std::string name;  // scan, set-id, factory, restart, spin, upgrade, stream, send
   int servo = 0;
   int newId = 0;
   std::string action;  // factory: save | restore; spin: forward | reverse | stop; reg: read | write
   std::string file;
   bool all = false;
-  bool registerFrames = false;
-  double seconds = 0;
-  uint32_t identifier = 0;
-  std::vector<uint8_t> data;
-  bool extended = false;
   // reg: the register, its sub-index and the value text of a write.
   int reg = 0;
   int sub = 0;
@@ -40,6 +35,11 @@ struct Command {
   std::vector<int> targets;
   int speed = 5000;
   int force = 2000;
+  bool registerFrames = false;
+  double seconds = 0;
+  uint32_t identifier = 0;
+  std::vector<uint8_t> data;
+  bool extended = false;
 };
 
 struct Output {
