@@ -63,7 +63,8 @@ void DeadlineTimer::Run() {
     if (const SteadyClock::time_point now = SteadyClock::now(); next <= now) next = now + period_;
     if (!tickPending_.exchange(true)) {
       const uint64_t generation = generation_;
-      QMetaObject::invokeMethod(this, [this, generation] { Deliver(generation); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, generation] { Deliver(generation); }, Qt::QueuedConnection);
     }
   }
 }

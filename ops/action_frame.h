@@ -12,7 +12,7 @@
 namespace vornix {
 
 struct ActionTargetsRequest {
-  int mode = 0;                 // 0..9; 6..9 carry no joint entry
+  int mode = 0;                  // 0..9; 6..9 carry no joint entry
   std::array<int, 6> targets{};  // joints 1..6
   int globalSpeed = 5000;
   int globalForce = 2000;  // force or current

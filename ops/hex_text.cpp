@@ -34,7 +34,8 @@ HexBytes ParseHexBytes(std::string_view text, size_t maxBytes) {
   while (result.bytes.size() < maxBytes) {
     size_t p = SkipSpace(text, at);
     int value = 0, digits = 0;
-    for (; digits < 2 && p < text.size() && HexDigit(text[p]) >= 0; ++digits, ++p) value = value * 16 + HexDigit(text[p]);
+    for (; digits < 2 && p < text.size() && HexDigit(text[p]) >= 0; ++digits, ++p)
+      value = value * 16 + HexDigit(text[p]);
     if (digits == 0) break;
     result.bytes.push_back(uint8_t(value));
     at = p;
@@ -63,7 +64,8 @@ int ParseLeadingInteger(std::string_view text) {
   if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
   int64_t value = 0;
   constexpr int64_t kLimit = int64_t(std::numeric_limits<int>::max()) + 1;
-  for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p) value = std::min(value * 10 + (text[p] - '0'), kLimit);
+  for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p)
+    value = std::min(value * 10 + (text[p] - '0'), kLimit);
   if (negative) return int(std::max(-value, int64_t(std::numeric_limits<int>::min())));
   return int(std::min(value, int64_t(std::numeric_limits<int>::max())));
 }

@@ -100,10 +100,11 @@ int main(int argc, char** argv) {
     window.ToggleCycle();
     const Figures f = Measure(bench.channel->Bus().History(), intervalMs);
     const double error = (f.meanUs / (intervalMs * 1000.0) - 1.0) * 100.0;
-    std::printf("%2d ms: %zu frames, mean period %.2f us (%+.3f %%, goal within 0.1 %%), "
-                "p99 jitter %.0f us%s, max %.0f us\n",
-                intervalMs, f.frames, f.meanUs, error, f.p99JitterUs,
-                intervalMs == 10 ? " (goal <= 250 us)" : "", f.maxJitterUs);
+    std::printf(
+        "%2d ms: %zu frames, mean period %.2f us (%+.3f %%, goal within 0.1 %%), "
+        "p99 jitter %.0f us%s, max %.0f us\n",
+        intervalMs, f.frames, f.meanUs, error, f.p99JitterUs, intervalMs == 10 ? " (goal <= 250 us)" : "",
+        f.maxJitterUs);
   }
   window.OnRelease();
   return messages.count == 0 ? 0 : 1;

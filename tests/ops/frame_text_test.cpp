@@ -55,14 +55,21 @@ TEST(HexText, IdentifierAndIntervalNumbers) {
   const struct {
     const char* text;
     uint32_t value;
-  } identifiers[] = {{"7FF", 0x7FF}, {"0005", 5}, {"0x10", 0x10}, {"  1a", 0x1A}, {"", 0},
+  } identifiers[] = {{"7FF", 0x7FF}, {"0005", 5}, {"0x10", 0x10}, {"  1a", 0x1A},           {"", 0},
                      {"zz", 0},      {"0xg", 0},  {"12g4", 0x12}, {"123456789", 0xFFFFFFFF}};
   for (const auto& c : identifiers) EXPECT_EQ(ParseHexIdentifier(c.text), c.value) << c.text;
   const struct {
     const char* text;
     int value;
-  } integers[] = {{"10", 10},  {" -5", -5}, {"+7", 7}, {"12ms", 12}, {"abc", 0},
-                  {"", 0},     {"-", 0},    {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}};
+  } integers[] = {{"10", 10},
+                  {" -5", -5},
+                  {"+7", 7},
+                  {"12ms", 12},
+                  {"abc", 0},
+                  {"", 0},
+                  {"-", 0},
+                  {"99999999999", INT_MAX},
+                  {"-99999999999", INT_MIN}};
   for (const auto& c : integers) EXPECT_EQ(ParseLeadingInteger(c.text), c.value) << c.text;
 }
 
@@ -127,8 +134,8 @@ TEST(ActionRow, ModeDigitAndJointEntries) {
     int mode;
     size_t length;
     size_t stride;
-  } lengths[] = {{0, 18, 3}, {1, 18, 3}, {2, 18, 3}, {3, 30, 5}, {4, 30, 5}, {5, 42, 7},
-                 {6, 0, 0},  {7, 0, 0},  {8, 0, 0},  {9, 0, 0}};
+  } lengths[] = {{0, 18, 3}, {1, 18, 3}, {2, 18, 3}, {3, 30, 5}, {4, 30, 5},
+                 {5, 42, 7}, {6, 0, 0},  {7, 0, 0},  {8, 0, 0},  {9, 0, 0}};
   for (const auto& c : lengths) {
     request.mode = c.mode;
     entries = ActionJointEntries(request);
@@ -141,7 +148,8 @@ TEST(ActionRow, ModeDigitAndJointEntries) {
   request.targets = {70000, -1, 0, 0, 0, 0};
   request.globalForce = 0x12345;
   entries = ActionJointEntries(request);
-  EXPECT_EQ(Bytes(entries.begin(), entries.begin() + 10), (Bytes{0x61, 0x70, 0x11, 0x45, 0x23, 0x62, 0xFF, 0xFF, 0x45, 0x23}));
+  EXPECT_EQ(Bytes(entries.begin(), entries.begin() + 10),
+            (Bytes{0x61, 0x70, 0x11, 0x45, 0x23, 0x62, 0xFF, 0xFF, 0x45, 0x23}));
 }
 
 }  // namespace
