@@ -83,6 +83,7 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
   ConnectServoHandlers();
   ConnectUpgradeHandlers();
   ConnectServoDialogHandlers();
+  ConnectFrameHandlers();
   OnInitDialog();
 }
 
@@ -139,12 +140,14 @@ bool CVornixPCToolsDlg::UpdateData(bool saveAndValidate) {
   return ok;
 }
 
-bool CVornixPCToolsDlg::ReadFields() {
+bool CVornixPCToolsDlg::ReadFields() { return ReadFields(messages_); }
+
+bool CVornixPCToolsDlg::ReadFields(MessageSink& validation) {
   const MainMembers before = members_;
-  if (UpdateData(true)) return true;
-  members_ = before;
+  const bool ok = ExchangeData(*controls_, Bindings(), ExchangeDirection::FromControls, validation, this);
+  if (!ok) members_ = before;
   SyncLinkOptions();
-  return false;
+  return ok;
 }
 
 void CVornixPCToolsDlg::ShowMessage(const QString& text) { messages_.ShowMessage(this, text); }

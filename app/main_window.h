@@ -67,6 +67,8 @@ class CVornixPCToolsDlg : public QDialog {
   // A handler's read of its fields: on a bad value the validation message has
   // been shown and the members are as they were, and the handler does nothing.
   bool ReadFields();
+  // The same read with the validation message going to `validation`.
+  bool ReadFields(MessageSink& validation);
   void ShowMessage(const QString& text);
 
   WindowTimers& Timers() { return timers_; }
@@ -138,6 +140,17 @@ class CVornixPCToolsDlg : public QDialog {
   void OpenDogSetAngle();
   // What the two dialogs use of this window.
   ServoDialogHost& DialogHost();
+  // Manual and cyclic frames: the nine rows' "发送" (row 0..8), "启动循环"
+  // (1051) and the tick of timer 3; register rows' "读" and "写" (row 0..2);
+  // action rows' "执行" (row 0..2).
+  bool SendManualRow(int row);
+  void ToggleCycle();
+  void CycleTick();
+  // The identifier sent, or -1 when nothing was.
+  int64_t SendRegisterFrame(int row, bool write);
+  void ReadRegister(int row);
+  void WriteRegister(int row);
+  void ExecuteAction(int row);
 
  protected:
   bool event(QEvent* event) override;
@@ -180,6 +193,11 @@ class CVornixPCToolsDlg : public QDialog {
   void ShowSendFailuresOnce();
   void ForgetServoActivity();
   OpContext Operation() { return {bus_, clock_, nullptr}; }
+  // Manual, cyclic, register and action frames.
+  void ConnectFrameHandlers();
+  // A manual row's frame from the fields as they were last read.
+  bool SendManualRowFromFields(int row);
+  void StopCycle();
   friend class UpgradeBatchFromServoBox;
   // MIT test and quadruped joint dialogs.
   void ConnectServoDialogHandlers();
@@ -220,6 +238,7 @@ class CVornixPCToolsDlg : public QDialog {
   uint32_t crcPolynomial_;
   bool upgradeBatchFirst_ = true;
   QString upgradeBatchReport_;  // the lines of the batch that runs
+  int cycleRow_ = 0;  // the manual row the next cyclic tick tries first
 };
 
 }  // namespace vornix

@@ -59,7 +59,7 @@ void CVornixPCToolsDlg::OnTimer(int number) {
       // LockSequenceTick: the production lock test sequence goes here.
       break;
     case kCycleTimer:
-      // CycleTick: the cyclic frame sender goes here.
+      CycleTick();
       break;
     case kLogTimer:
       FlushLogView();

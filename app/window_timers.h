@@ -9,6 +9,8 @@
 #include <array>
 #include <functional>
 
+#include "app/deadline_timer.h"
+
 namespace vornix {
 
 inline constexpr int kUpgradeMonitorTimer = 1;
@@ -31,8 +33,10 @@ class WindowTimers : public QObject {
   int Period(int number) const;
 
  private:
-  std::array<QTimer, 4> timers_;
+  std::array<QTimer, 4> timers_;  // the one of timer 3 is not used
   std::function<void(int)> onTick_;
+  // Timer 3 paces the cyclic frames at the user's interval: its ticks keep to their deadlines.
+  DeadlineTimer cycle_;
 };
 
 }  // namespace vornix

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_events.h"
+#include "cli/cli_frames.h"
+#include "ops/carried_send.h"
 #include "ops/factory.h"
 #include "ops/id_change.h"
 #include "ops/op_texts.h"
@@ -62,6 +64,8 @@ class Runner {
     if (c.name == "stream") status = Stream(c.servo, c.seconds);
     if (c.name == "send") status = Send(c);
     if (c.name == "mit" || c.name == "joint") status = RunMitCommand(c, context_, document_, table_);
+    if (c.name == "reg") status = RunRegisterCommand(c, context_, events_, document_, table_);
+    if (c.name == "action") status = RunActionCommand(c, context_, events_, document_, table_);
     if (context_.Cancelled()) status = kExitCancelled;
     link_.Bus().Log().TakeAll();
     if (c.name == "stream") return status;  // its records are the output
@@ -204,9 +208,13 @@ class Runner {
     CanFrame frame = CanFrame::Make(c.identifier, c.extended ? kExtendedFormat : kStandardFormat, {});
     frame.length = uint8_t(c.data.size());
     std::copy(c.data.begin(), c.data.end(), frame.data.begin());
-    link_.Bus().SendFrame(frame);
     document_["identifier"] = c.identifier;
     document_["data"] = Hex(std::string_view(reinterpret_cast<const char*>(c.data.data()), c.data.size()));
+    if (!SendCarried(context_, frame, events_)) {
+      document_["status"] = events_.statuses.back();
+      table_ += events_.statuses.back() + "\n";
+      return kExitFailed;
+    }
     table_ += "sent\n";
     return kExitOk;
   }
@@ -227,27 +235,6 @@ class Runner {
 
 int RunCommand(const Command& command, Link& link, const std::atomic<bool>& cancel, const Output& output) {
   return Runner(link, cancel, output).Run(command);
-}
-
-std::optional<std::vector<uint8_t>> ParseHexData(const std::string& text) {
-  std::vector<uint8_t> bytes;
-  int high = -1;
-  for (char ch : text) {
-    if (ch == ' ' || ch == '\t') {
-      if (high >= 0) return std::nullopt;  // half a byte
-      continue;
-    }
-    const int digit = std::isxdigit(static_cast<unsigned char>(ch)) ? std::stoi(std::string(1, ch), nullptr, 16) : -1;
-    if (digit < 0) return std::nullopt;
-    if (high < 0) {
-      high = digit;
-      continue;
-    }
-    bytes.push_back(uint8_t(high << 4 | digit));
-    high = -1;
-  }
-  if (high >= 0 || bytes.size() > kMaxFrameData) return std::nullopt;
-  return bytes;
 }
 
 }  // namespace vornix::cli

@@ -24,9 +24,18 @@ struct Command {
   std::string name;  // scan, set-id, factory, restart, spin, stop-all, upgrade, stream, send, mit, joint
   int servo = 0;
   int newId = 0;
-  std::string action;  // factory: save | restore; spin: forward | reverse | stop
+  std::string action;  // factory: save | restore; spin: forward | reverse | stop; reg: read | write
   std::string file;
   bool all = false;
+  // reg: the register, its sub-index and the value text of a write.
+  int reg = 0;
+  int sub = 0;
+  std::string value;
+  // action: the mode text (its first digit counts), six targets, the global speed and force.
+  std::string modeText;
+  std::vector<int> targets;
+  int speed = 5000;
+  int force = 2000;
   bool registerFrames = false;
   double seconds = 0;
   uint32_t identifier = 0;
@@ -42,10 +51,5 @@ struct Output {
 
 // Runs the command and prints its result to stdout; returns the exit status.
 int RunCommand(const Command& command, Link& link, const std::atomic<bool>& cancel, const Output& output);
-
-// Frame data as hex bytes, with or without blanks between them ("a6 f4 01",
-// "a6f401"); nothing when a character is not hex, a byte is cut in half or
-// there are more than 64.
-std::optional<std::vector<uint8_t>> ParseHexData(const std::string& text);
 
 }  // namespace vornix::cli

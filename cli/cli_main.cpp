@@ -10,7 +10,9 @@
 #include <iostream>
 
 #include "cli/cli_command.h"
+#include "cli/cli_frames.h"
 #include "cli/cli_link.h"
+#include "ops/op_texts.h"
 
 namespace {
 
@@ -102,9 +104,29 @@ int main(int argc, char** argv) {
   stream->add_option("SECONDS", command.seconds, "How long")->required()->check(CLI::Range(0.0, 86400.0));
   CLI::App* send = app.add_subcommand("send", "Send one raw frame");
   send->add_option("ID", command.identifier, "Identifier (decimal, or hex with 0x)")->required();
-  send->add_option("DATA", data, "Data bytes in hex: \"a6 f4 01\" or a6f401")->required();
+  send->add_option("DATA", data, "Data bytes in hex as a manual row reads them: \"a6 f4 01\" or a6f401, at most 11")
+      ->required();
   send->add_flag("--extended", command.extended, "29-bit identifier");
   RegisterMitCommands(app, command);
+  // Register rows and action rows.
+  std::vector<std::string> value;
+  CLI::App* reg = app.add_subcommand("reg", "Read or write a register of a servo (servo 0..127)");
+  reg->require_subcommand(1);
+  CLI::App* regRead = reg->add_subcommand("read", "reg read ID REG SUB: show the register's bytes");
+  CLI::App* regWrite = reg->add_subcommand("write", "reg write ID REG SUB VALUE: write hex bytes, at most 64");
+  for (CLI::App* sub : {regRead, regWrite}) {
+    sub->add_option("ID", command.servo, "The servo")->required();
+    sub->add_option("REG", command.reg, "Register number")->required();
+    sub->add_option("SUB", command.sub, "Sub-index")->required();
+  }
+  regWrite->add_option("VALUE", value, "Hex bytes: \"01 02\" or 0102")->required();
+  CLI::App* action = app.add_subcommand("action", "Send six joint targets in a motion mode (register 20)");
+  action->add_option("ID", command.servo, "The servo")->required();
+  action->add_option("MODE", command.modeText, "Motion mode: its first digit, 0..5 (6..9 send no entries)")
+      ->required();
+  action->add_option("TARGETS", command.targets, "The six joint targets")->required()->expected(6);
+  action->add_option("--speed", command.speed, "Global speed (mode 5)")->capture_default_str();
+  action->add_option("--force", command.force, "Global force or current (modes 3..5)")->capture_default_str();
 
   std::vector<std::string> args = TakeBenchOption(argc, argv, link.bench);
   try {
@@ -120,12 +142,20 @@ int main(int argc, char** argv) {
     if (send->parsed()) {
       std::string joined;
       for (const std::string& part : data) joined += part + " ";
-      const std::optional<std::vector<uint8_t>> bytes = ParseHexData(joined);
-      if (!bytes) throw CLI::ValidationError("DATA", "hex bytes, at most 64");
+      const std::optional<std::vector<uint8_t>> bytes = WholeHexBytes(joined, vornix::op_policy::kManualRowBytes);
+      if (!bytes) throw CLI::ValidationError("DATA", "hex bytes, at most 11");
       if (command.identifier > (command.extended ? 0x1FFFFFFFu : 0x7FFu))
         throw CLI::ValidationError("ID", "too large for its format");
       command.data = *bytes;
     }
+    if (regWrite->parsed()) {
+      std::string joined;
+      for (const std::string& part : value) joined += part + " ";
+      if (!WholeHexBytes(joined, vornix::op_policy::kRegisterValueBytes))
+        throw CLI::ValidationError("VALUE", "hex bytes, at most 64");
+      command.value = joined;
+    }
+    if (reg->parsed()) command.action = reg->get_subcommands().front()->get_name();
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help
     app.exit(e);

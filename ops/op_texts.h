@@ -40,6 +40,12 @@ inline constexpr char kWrongHardware[] = "固件硬件版本不正确！";
 inline constexpr char kNoAnswer[] = "设备无响应！";
 inline constexpr char kBatchDone[] = "升级操作完成\r\n";
 
+// Manual, register and action frames.
+// A frame longer than the link carries whole: its length and what the link carries.
+inline constexpr char kFrameTooLong[] = "当前接口每帧最多%d字节，%d字节的帧未发送！";
+// Register and action frames address a servo in 7 bits.
+inline constexpr char kServoBeyondRegisterField[] = "伺服ID %d 超出寄存器帧的地址范围（0~127），未发送！";
+
 }  // namespace vornix::op_texts
 
 namespace vornix::op_policy {
@@ -55,6 +61,12 @@ inline constexpr int kFactoryRescanPauseMs = 2000;  // before the scan that foll
 inline constexpr int kBatchEndPauseMs = 1500;       // before the scan that closes an upgrade batch
 inline constexpr int kBatchEndId = 254;             // an upgrade batch stops at this entry
 inline constexpr int kUpgradePollMs = 10;             // how often a blocking upgrade looks at its transfer
+
+// Manual, register and action frames.
+inline constexpr int kManualRowBytes = 11;        // the data bytes of one manual row
+inline constexpr int kRegisterValueBytes = 64;    // the data bytes of one register write
+inline constexpr int64_t kRegisterReadUs = 100'000;  // a register read waits this long for its answer
+inline constexpr int kRegisterServoLimit = 127;  // the 7-bit servo field of register frames
 
 }  // namespace vornix::op_policy
 

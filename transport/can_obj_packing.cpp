@@ -18,6 +18,7 @@ controlcan::VCI_CAN_OBJ PackCanObj(const CanFrame& frame) {
 
 void UnpackCanObj(const controlcan::VCI_CAN_OBJ& record, CanFrame& buffer) {
   for (int i = 0; i < 4; ++i) buffer.id[i] = uint8_t(record.ID >> (8 * i));
+  buffer.format = record.ExternFlag ? kExtendedFormat : kStandardFormat;
   buffer.length = std::min<uint8_t>(record.DataLen, kClassicFrameData);
   std::memcpy(buffer.data.data(), record.Data, buffer.length);
 }

@@ -10,8 +10,10 @@ namespace vornix {
 // bytes, so a longer frame goes out cut to 8. Time stamp and time flag are 0.
 controlcan::VCI_CAN_OBJ PackCanObj(const CanFrame& frame);
 
-// Identifier (4 bytes), length and data; the format is not reported, so the
-// buffer keeps its own. A length above 8 is cut to the 8 bytes the record holds.
+// Identifier (4 bytes), format from the extended flag, length and data. Taking
+// the format from the record keeps an extended answer (a register frame's)
+// extended, so it matches its request. A length above 8 is cut to the 8 bytes
+// the record holds.
 void UnpackCanObj(const controlcan::VCI_CAN_OBJ& record, CanFrame& buffer);
 
 }  // namespace vornix

@@ -12,6 +12,7 @@ class ECanLink : public KindLink {
       : KindLink(connected, options, WaiterOf(library)), library_(library) {}
   uint8_t Connect(const ConnectRequest& request) override;
   bool Close(bool wasConnected) override;
+  int MaxDataLength() const override { return kClassicFrameData; }
 
  protected:
   int Transmit(const CanFrame& frame) override;

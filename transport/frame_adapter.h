@@ -10,6 +10,9 @@ class FrameAdapter {
   virtual ~FrameAdapter() = default;
   // Packs the frame for the adapter and hands it over; true when the adapter took it.
   virtual bool AdapterTransmit(const CanFrame& frame) = 0;
+  // The most data bytes one frame carries whole; the packing of a longer frame
+  // would cut it.
+  virtual int MaxDataLength() const { return kMaxFrameData; }
 };
 
 }  // namespace vornix

@@ -60,6 +60,11 @@ std::string FrameBus::TakeLinkLoss() {
   return std::exchange(linkLoss_, {});
 }
 
+int FrameBus::MaxDataLength() const {
+  const std::shared_ptr<FrameAdapter> adapter = Adapter();
+  return adapter ? adapter->MaxDataLength() : kMaxFrameData;
+}
+
 void FrameBus::SetAdapter(std::shared_ptr<FrameAdapter> adapter) {
   std::lock_guard lock(adapterGuard_);
   adapter_ = std::move(adapter);

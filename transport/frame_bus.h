@@ -45,6 +45,9 @@ class FrameBus {
   // The cause of the last loss, emptied by taking it.
   std::string TakeLinkLoss();
 
+  // The most data bytes the connected adapter carries whole in one frame (64 without one).
+  int MaxDataLength() const;
+
   void SetAdapter(std::shared_ptr<FrameAdapter> adapter);
   std::shared_ptr<FrameAdapter> Adapter() const;
   void SetNotifyTarget(QObject* target);

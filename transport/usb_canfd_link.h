@@ -15,6 +15,8 @@ class UsbCanFdLink : public KindLink {
       : KindLink(connected, options, WaiterOf(library)), library_(library) {}
   uint8_t Connect(const ConnectRequest& request) override;
   bool Close(bool wasConnected) override;
+  // A classic message holds 8 data bytes.
+  int MaxDataLength() const override { return Options().canFd ? kMaxFrameData : kClassicFrameData; }
 
  protected:
   int Transmit(const CanFrame& frame) override;

@@ -124,8 +124,9 @@ TEST_F(ConnectionWindowTest, CanIIOverAChannelConnectsSendsReceivesAndReleases) 
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   FrameRecord record;
   ASSERT_TRUE(bus.Receive().TakeOldest(record));
-  EXPECT_EQ(record.format, kStandardFormat);  // "CAN-II" reports no format
-  EXPECT_EQ(record.id[0], 0x78);
+  // The record's extended flag is kept, and all four identifier bytes.
+  EXPECT_EQ(record.format, kExtendedFormat);
+  EXPECT_EQ(record.id, (std::array<uint8_t, 4>{0x78, 0x56, 0x34, 0x12}));
 
   // Pressed again while connected: the second open is refused, the connection stays.
   w->OnConnect();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <thread>
 #include <algorithm>
 #include <vector>
 
@@ -27,6 +29,34 @@ TEST(WindowTimers, TicksCarryTheirNumberAndARestartTakesTheNewPeriod) {
   const size_t after = ticks.size();
   QTest::qWait(20);
   EXPECT_EQ(ticks.size(), after) << "killed timers stay quiet";
+}
+
+// Timer 3 paces frames on deadlines of its own thread, delivered on the window's thread.
+TEST(WindowTimers, CycleTimerTicksOnItsOwnerThreadAndStopsAtOnce) {
+  std::vector<int> ticks;
+  const std::thread::id owner = std::this_thread::get_id();
+  bool elsewhere = false;
+  WindowTimers timers([&](int n) {
+    ticks.push_back(n);
+    elsewhere = elsewhere || std::this_thread::get_id() != owner;
+  });
+  timers.SetTimer(kCycleTimer, 100);
+  timers.SetTimer(kCycleTimer, 2);
+  EXPECT_TRUE(timers.IsRunning(kCycleTimer));
+  EXPECT_EQ(timers.Period(kCycleTimer), 2);
+  QElapsedTimer waited;
+  waited.start();
+  while (ticks.size() < 5 && waited.elapsed() < 10000) QTest::qWait(5);
+  EXPECT_GE(ticks.size(), 5u);
+  EXPECT_EQ(std::count(ticks.begin(), ticks.end(), kCycleTimer), std::ptrdiff_t(ticks.size()));
+  EXPECT_FALSE(elsewhere);
+  // A tick already handed over when the timer stops never runs.
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  timers.KillTimer(kCycleTimer);
+  EXPECT_FALSE(timers.IsRunning(kCycleTimer));
+  const size_t after = ticks.size();
+  QTest::qWait(20);
+  EXPECT_EQ(ticks.size(), after);
 }
 
 TEST(WindowTimers, NumbersOutsideOneToFourAreIgnored) {

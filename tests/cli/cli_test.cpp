@@ -9,25 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_command.h"
+#include "tests/cli/cli_run.h"
 
 namespace vornix {
 namespace {
 
 using nlohmann::json;
-
-struct CliRun {
-  int status = -1;
-  QByteArray out, err;
-  json Json() const { return json::parse(out.toStdString(), nullptr, false); }
-};
-
-CliRun Cli(const QStringList& args, int timeoutMs = 60000) {
-  QProcess process;
-  process.start(QStringLiteral(VORNIX_CLI), args);
-  EXPECT_TRUE(process.waitForFinished(timeoutMs)) << args.join(' ').toStdString();
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-          process.readAllStandardError()};
-}
 
 struct CliTest : testing::Test {
   QTemporaryDir dir;

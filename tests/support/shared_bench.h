@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "sim/bench_channel.h"
@@ -56,6 +57,16 @@ class SharedBench : public CanChannelProvider {
         if (servo->Id() == id) image = registerFrames ? servo->BlockUpgrade().Image() : servo->CommandUpgrade().Image();
     });
     return image;
+  }
+  // What register `reg`, sub `sub` of the servo with `id` holds; nothing when it holds nothing.
+  std::optional<std::vector<uint8_t>> Register(int id, uint8_t reg, uint8_t sub) const {
+    std::optional<std::vector<uint8_t>> bytes;
+    channel_->Bus().Inspect([&](const auto& servos) {
+      for (const auto& servo : servos)
+        if (servo->Id() == id)
+          if (const std::vector<uint8_t>* value = servo->Register(reg, sub)) bytes = *value;
+    });
+    return bytes;
   }
 
  private:

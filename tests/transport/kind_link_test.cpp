@@ -126,27 +126,55 @@ TEST_F(LinkTest, VciPackingAndTransmitResults) {
   EXPECT_EQ(controlCan.transmitted.size(), before);
 }
 
-TEST_F(LinkTest, VciReceiveKeepsTheBufferFormatAndCutsOverlongLengths) {
-  doubles::ControlCan library;
-  ControlCanLink link(library, connected, options);
-  controlcan::VCI_CAN_OBJ record{};
-  record.ID = 0x12345678;
-  record.ExternFlag = 1;
-  record.DataLen = 2;
-  record.Data[0] = 0xAA;
-  record.Data[1] = 0xBB;
-  library.toReceive = {{1, record}, {-1, record}, {0, record}};
-  CanFrame buffer;
-  ASSERT_EQ(link.AdapterReceive(buffer), 1);
-  EXPECT_EQ(buffer.id, (std::array<uint8_t, 4>{0x78, 0x56, 0x34, 0x12}));
-  EXPECT_EQ(buffer.format, kStandardFormat);  // not reported: stays as the buffer held it
-  EXPECT_EQ(buffer.length, 2);
-  EXPECT_EQ(link.AdapterReceive(buffer), 0);
-  EXPECT_EQ(link.AdapterReceive(buffer), 0);
-  record.DataLen = 200;
-  library.toReceive = {{1, record}};
-  ASSERT_EQ(link.AdapterReceive(buffer), 1);
-  EXPECT_EQ(buffer.length, 8);
+// Regression: the receive of "CAN-II" and "GCAN-II-C" ignored the record's
+// extended flag, so a register frame's answer was stored as a standard frame
+// and never matched its request.
+TEST_F(LinkTest, VciReceiveTakesTheExtendedFlagAndCutsOverlongLengths) {
+  doubles::ControlCan controlCan;
+  ControlCanLink canII(controlCan, connected, options);
+  doubles::ECan eCan;
+  ECanLink gcan(eCan, connected, options);
+  controlcan::VCI_CAN_OBJ extended{};
+  extended.ID = 0x12345678;
+  extended.ExternFlag = 1;
+  extended.DataLen = 2;
+  extended.Data[0] = 0xAA;
+  extended.Data[1] = 0xBB;
+  controlcan::VCI_CAN_OBJ standard{};
+  standard.ID = 0x123;
+  standard.DataLen = 1;
+  for (KindLink* link : std::initializer_list<KindLink*>{&canII, &gcan}) {
+    controlCan.toReceive = eCan.toReceive = {{1, extended}, {1, standard}, {-1, extended}, {0, extended}};
+    CanFrame buffer;
+    ASSERT_EQ(link->AdapterReceive(buffer), 1);
+    EXPECT_EQ(buffer.id, (std::array<uint8_t, 4>{0x78, 0x56, 0x34, 0x12}));
+    EXPECT_EQ(buffer.format, kExtendedFormat);
+    EXPECT_EQ(buffer.length, 2);
+    ASSERT_EQ(link->AdapterReceive(buffer), 1);
+    EXPECT_EQ(buffer.id, (std::array<uint8_t, 4>{0x23, 0x01, 0, 0}));
+    EXPECT_EQ(buffer.format, kStandardFormat);
+    EXPECT_EQ(link->AdapterReceive(buffer), 0);
+    EXPECT_EQ(link->AdapterReceive(buffer), 0);
+    extended.DataLen = 200;
+    controlCan.toReceive = eCan.toReceive = {{1, extended}};
+    ASSERT_EQ(link->AdapterReceive(buffer), 1);
+    EXPECT_EQ(buffer.length, 8);
+    extended.DataLen = 2;
+  }
+}
+
+// What each kind carries whole: the classic records and messages hold 8 data bytes.
+TEST_F(LinkTest, MaxDataLengthByKindAndOption) {
+  doubles::ControlCan controlCan;
+  doubles::ECan eCan;
+  doubles::Pcan pcan;
+  EXPECT_EQ(ControlCanLink(controlCan, connected, options).MaxDataLength(), 8);
+  EXPECT_EQ(ECanLink(eCan, connected, options).MaxDataLength(), 8);
+  PcanLink pcanLink(pcan, connected, options);
+  options.canFd = false;
+  EXPECT_EQ(pcanLink.MaxDataLength(), 8);
+  options.canFd = true;
+  EXPECT_EQ(pcanLink.MaxDataLength(), 64);
 }
 
 TEST_F(LinkTest, PcanInitialisationByOptionAndBaud) {

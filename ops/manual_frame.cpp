@@ -1,0 +1,36 @@
+#include "ops/manual_frame.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ops/carried_send.h"
+#include "ops/hex_text.h"
+#include "ops/op_texts.h"
+
+namespace vornix {
+
+std::string MainIdText(int servo) {
+  char text[16];
+  std::snprintf(text, sizeof text, "00 %02X", unsigned(servo));
+  return text;
+}
+
+std::optional<CanFrame> ManualRowFrame(std::string_view identifierText, std::string_view dataText) {
+  std::string identifier(TrimmedText(identifierText));
+  std::erase(identifier, ' ');
+  const std::string_view data = TrimmedText(dataText);
+  if (identifier.empty() || data.empty()) return std::nullopt;
+  CanFrame frame = CanFrame::Make(ParseHexIdentifier(identifier), kStandardFormat, {});
+  const HexBytes bytes = ParseHexBytes(data, op_policy::kManualRowBytes);
+  frame.length = uint8_t(bytes.bytes.size());
+  std::copy(bytes.bytes.begin(), bytes.bytes.end(), frame.data.begin());
+  return frame;
+}
+
+bool SendManualRow(const OpContext& context, std::string_view identifierText, std::string_view dataText,
+                   OpEvents& events) {
+  const std::optional<CanFrame> frame = ManualRowFrame(identifierText, dataText);
+  return frame && SendCarried(context, *frame, events);
+}
+
+}  // namespace vornix

@@ -1,0 +1,73 @@
+#include "ops/register_access.h"
+
+#include <cstdio>
+
+#include "ops/carried_send.h"
+#include "ops/hex_text.h"
+#include "ops/op_texts.h"
+#include "servo/commands.h"
+#include "servo/replies.h"
+
+namespace vornix {
+
+std::vector<uint8_t> RegisterValueBytes(std::string_view valueText) {
+  return ParseHexBytes(TrimmedText(valueText), op_policy::kRegisterValueBytes).bytes;
+}
+
+bool RegisterServoAddressable(int servo, OpEvents& events) {
+  if (servo >= 0 && servo <= op_policy::kRegisterServoLimit) return true;
+  char text[160];
+  std::snprintf(text, sizeof text, op_texts::kServoBeyondRegisterField, servo);
+  events.Status(text);
+  return false;
+}
+
+int64_t SendRegisterFrame(const OpContext& context, const RegisterAddress& address, bool write,
+                          std::string_view valueText, OpEvents& events) {
+  if (!write) {
+    if (!RegisterServoAddressable(address.servo, events)) return -1;
+    const CanFrame frame = RegisterRead(address.servo, address.reg, address.sub);
+    context.bus.SendFrame(frame);
+    return frame.Identifier();
+  }
+  const std::vector<uint8_t> bytes = RegisterValueBytes(valueText);
+  if (bytes.empty()) return -1;
+  if (!RegisterServoAddressable(address.servo, events)) return -1;
+  const CanFrame frame = RegisterWrite(address.servo, address.reg, address.sub, bytes);
+  if (!SendCarried(context, frame, events)) return -1;
+  return frame.Identifier();
+}
+
+RegisterReadResult ReadRegister(const OpContext& context, const RegisterAddress& address, OpEvents& events,
+                                const std::function<void()>& sent) {
+  RegisterReadResult result;
+  ReceiveState& ring = context.bus.Receive();
+  ring.DiscardUnread();
+  const int64_t t0 = context.clock.NowUs();
+  result.identifier = SendRegisterFrame(context, address, false, {}, events);
+  if (result.identifier < 0) return result;
+  if (sent) sent();
+  const CanFrame request = RegisterRead(address.servo, address.reg, address.sub);
+  while (!result.answered && context.clock.NowUs() - t0 <= op_policy::kRegisterReadUs) {
+    if (!context.Sleep(1)) break;
+    FrameRecord frame;
+    while (ring.TakeOldest(frame)) {
+      if (!IsRegisterReply(frame, request)) continue;
+      result.bytes.insert(result.bytes.end(), frame.data.begin(), frame.data.begin() + frame.length);
+      result.answered = true;
+    }
+  }
+  return result;
+}
+
+std::string RegisterValueText(std::span<const uint8_t> bytes) {
+  std::string text;
+  char two[4];
+  for (uint8_t b : bytes) {
+    std::snprintf(two, sizeof two, "%02x ", b);
+    text += two;
+  }
+  return text;
+}
+
+}  // namespace vornix

@@ -1,0 +1,56 @@
+#pragma once
+// Reading and writing one register of a servo with register frames: the
+// identifier carries the servo (7 bits), the write bit, the register and the
+// sub-index; a write carries the value's bytes, a read none, and the servo
+// answers a read under the identical identifier.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ops/op_context.h"
+
+namespace vornix {
+
+struct RegisterAddress {
+  int servo = 0;  // 0..127: the frame's servo field has 7 bits
+  int reg = 0;    // its low 8 bits are sent
+  int sub = 0;    // its low 5 bits are sent
+};
+
+// The bytes of a value text: blanks and white space between bytes, each byte
+// one or two hex digits, at most 64; the first character that is not a hex
+// digit ends the list.
+std::vector<uint8_t> RegisterValueBytes(std::string_view valueText);
+
+// Sends the register frame; returns the identifier sent, or -1 when nothing
+// was: a write whose value yields no byte, a servo above 127 (another servo
+// would be addressed) or a value the link cannot carry whole (both said in
+// the status).
+int64_t SendRegisterFrame(const OpContext& context, const RegisterAddress& address, bool write,
+                          std::string_view valueText, OpEvents& events);
+
+struct RegisterReadResult {
+  int64_t identifier = -1;  // -1: refused, nothing sent
+  bool answered = false;
+  std::vector<uint8_t> bytes;  // of every matching answer, in the order they came
+};
+
+// Drops the unread frames, sends the read and takes every frame that arrives
+// for 100 ms, or until a pass found an answer; an extended frame with the
+// request's whole identifier is an answer. `sent` runs between the send and
+// the wait.
+RegisterReadResult ReadRegister(const OpContext& context, const RegisterAddress& address, OpEvents& events,
+                                const std::function<void()>& sent = {});
+
+// Each byte as "%02x " (lower-case, a blank after each).
+std::string RegisterValueText(std::span<const uint8_t> bytes);
+
+// Whether the 7-bit servo field of a register frame can address `servo`; when
+// not, the status says so.
+bool RegisterServoAddressable(int servo, OpEvents& events);
+
+}  // namespace vornix

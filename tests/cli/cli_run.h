@@ -1,0 +1,26 @@
+#pragma once
+// vornix-cli run as a subprocess: its exit status, stdout and stderr.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+
+namespace vornix {
+
+struct CliRun {
+  int status = -1;
+  QByteArray out, err;
+  nlohmann::json Json() const { return nlohmann::json::parse(out.toStdString(), nullptr, false); }
+};
+
+inline CliRun Cli(const QStringList& args, int timeoutMs = 60000) {
+  QProcess process;
+  process.start(QStringLiteral(VORNIX_CLI), args);
+  EXPECT_TRUE(process.waitForFinished(timeoutMs)) << args.join(' ').toStdString();
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+          process.readAllStandardError()};
+}
+
+}  // namespace vornix

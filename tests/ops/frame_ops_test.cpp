@@ -1,0 +1,189 @@
+// Register reads and writes, action frames and manual frames on the simulated
+// bench over the tool's own transport: what the bench received (its frame
+// history), what it holds and what the operations return and report.
+#include <gtest/gtest.h>
+
+#include "ops/action_frame.h"
+#include "ops/manual_frame.h"
+#include "ops/op_texts.h"
+#include "ops/register_access.h"
+#include "tests/support/bench_connection.h"
+#include "tests/support/recorded_events.h"
+
+namespace vornix {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes DataOf(const CanFrame& frame) { return Bytes(frame.data.begin(), frame.data.begin() + frame.length); }
+
+struct FrameOps : testing::Test {
+  void Open(const std::string& benchFile = {}, bool canFd = false, std::string kind = "PCAN") {
+    bench.reset();
+    bench = std::make_unique<BenchConnection>(benchFile, canFd, std::move(kind));
+  }
+  OpContext Context() { return {bench->bus, bench->clock, nullptr}; }
+  std::vector<sim::SimulatedBus::ReceivedFrame> History() { return bench->bench.History(); }
+
+  std::unique_ptr<BenchConnection> bench;
+  RecordedEvents events;
+};
+
+constexpr char kServo5[] = "[servo 5]\nregister 1 0 = 12 34\n";
+
+TEST_F(FrameOps, RegisterReadShowsTheAnswerOnEveryCanKind) {
+  for (const char* kind : {"PCAN", "CAN-II", "GCAN-II-C", "USB-CANFD", "蓝马"}) {
+    SCOPED_TRACE(kind);
+    Open(kServo5, false, kind);
+    const RegisterReadResult result = ReadRegister(Context(), {5, 1, 0}, events);
+    EXPECT_EQ(result.identifier, 0x00010105);
+    EXPECT_TRUE(result.answered);
+    EXPECT_EQ(RegisterValueText(result.bytes), "12 34 ");
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].frame.Identifier(), 0x00010105u);
+    EXPECT_EQ(history[0].frame.format, kExtendedFormat);
+    EXPECT_EQ(history[0].frame.length, 0) << "a read carries no data";
+  }
+  EXPECT_TRUE(events.statuses.isEmpty());
+}
+
+TEST_F(FrameOps, RegisterReadTakesOnlyAnswersWithTheWholeIdentifier) {
+  Open("[servo 5]\nsilent = yes\n");
+  ReceiveState& ring = bench->bus.Receive();
+  // Frames that arrive during the wait: the same identifier with the write
+  // bit, the same low bytes as a standard frame, then the answer.
+  const RegisterReadResult result = ReadRegister(Context(), {5, 1, 0}, events, [&] {
+    ring.Store(CanFrame::Make(0x00010185, kExtendedFormat, {0xAA}));
+    ring.Store(CanFrame::Make(0x0105, kStandardFormat, {0xBB}));
+    ring.Store(CanFrame::Make(0x00010105, kExtendedFormat, {0x12, 0x34}));
+  });
+  EXPECT_TRUE(result.answered);
+  EXPECT_EQ(RegisterValueText(result.bytes), "12 34 ");
+  EXPECT_EQ(ring.UnreadCount(), 0) << "every frame of the wait is consumed";
+}
+
+TEST_F(FrameOps, RegisterReadWithoutAnAnswerEndsAfterItsWait) {
+  Open("[servo 5]\nsilent = yes\n");
+  const int64_t t0 = bench->clock.NowUs();
+  const RegisterReadResult result = ReadRegister(Context(), {5, 9, 0}, events);
+  const int64_t waited = bench->clock.NowUs() - t0;
+  EXPECT_FALSE(result.answered);
+  EXPECT_TRUE(result.bytes.empty());
+  EXPECT_GE(waited, 100'000);
+  EXPECT_LT(waited, 1'000'000);
+}
+
+TEST_F(FrameOps, WrittenRegisterReadsBack) {
+  Open(kServo5);
+  EXPECT_EQ(SendRegisterFrame(Context(), {5, 7, 2}, true, "01\t02 0304", events), 0x02070185);
+  const auto history = History();
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].frame.Identifier(), 0x02070185u);
+  EXPECT_EQ(DataOf(history[0].frame), (Bytes{1, 2, 3, 4}));
+  EXPECT_EQ(bench->bench.Register(5, 7, 2), (Bytes{1, 2, 3, 4}));
+  const RegisterReadResult result = ReadRegister(Context(), {5, 7, 2}, events);
+  EXPECT_EQ(RegisterValueText(result.bytes), "01 02 03 04 ");
+}
+
+TEST_F(FrameOps, LongWriteGoesWholeOverCanFdAndNotAtAllOverClassicCan) {
+  std::string seventyPairs;
+  for (int i = 0; i < 70; ++i) seventyPairs += QString::asprintf("%02x ", i).toStdString();
+  Open(kServo5, true);
+  EXPECT_GE(SendRegisterFrame(Context(), {5, 8, 0}, true, seventyPairs, events), 0);
+  const std::optional<Bytes> stored = bench->bench.Register(5, 8, 0);
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->size(), 64u);
+  EXPECT_EQ(stored->back(), 63);
+  EXPECT_EQ(ReadRegister(Context(), {5, 8, 0}, events).bytes, *stored);
+  EXPECT_TRUE(events.statuses.isEmpty());
+
+  // Regression: a classic link cut the frame to its first 8 bytes, so the
+  // register was written with wrong data.
+  for (const char* kind : {"PCAN", "CAN-II", "GCAN-II-C", "USB-CANFD"}) {
+    SCOPED_TRACE(kind);
+    Open(kServo5, false, kind);
+    events.statuses.clear();
+    EXPECT_EQ(SendRegisterFrame(Context(), {5, 8, 0}, true, "01 02 03 04 05 06 07 08 09", events), -1);
+    EXPECT_TRUE(History().empty());
+    EXPECT_EQ(events.statuses, QStringList{"当前接口每帧最多8字节，9字节的帧未发送！"});
+    EXPECT_EQ(SendRegisterFrame(Context(), {5, 8, 0}, true, "01 02 03 04 05 06 07 08", events), 0x00080185);
+    EXPECT_EQ(bench->bench.Register(5, 8, 0), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+  }
+}
+
+TEST_F(FrameOps, RegisterFramesRefuseWhatTheyCannotAddress) {
+  Open("[servo 72]\nregister 1 0 = 48\n[servo 200]\n");
+  // Regression: servo 200 was addressed as 72 (its low 7 bits), so another servo was written.
+  EXPECT_EQ(SendRegisterFrame(Context(), {200, 1, 0}, true, "01", events), -1);
+  EXPECT_EQ(ReadRegister(Context(), {200, 1, 0}, events).identifier, -1);
+  ActionTargetsRequest action;
+  EXPECT_FALSE(ExecuteAction(Context(), 200, action, events));
+  EXPECT_TRUE(History().empty());
+  EXPECT_EQ(bench->bench.Register(72, 1, 0), Bytes{0x48});
+  ASSERT_EQ(events.statuses.size(), 3);
+  EXPECT_EQ(events.statuses[0], "伺服ID 200 超出寄存器帧的地址范围（0~127），未发送！");
+  // A write whose value yields no byte sends nothing and says nothing.
+  events.statuses.clear();
+  EXPECT_EQ(SendRegisterFrame(Context(), {72, 1, 0}, true, "zz", events), -1);
+  EXPECT_EQ(SendRegisterFrame(Context(), {72, 1, 0}, true, "  ", events), -1);
+  EXPECT_TRUE(History().empty());
+  EXPECT_TRUE(events.statuses.isEmpty());
+  // A read carries no data whatever the value text holds.
+  EXPECT_EQ(SendRegisterFrame(Context(), {72, 1, 0}, false, "01 02", events), 0x00010148);
+  ASSERT_EQ(History().size(), 1u);
+  EXPECT_EQ(History()[0].frame.length, 0);
+}
+
+TEST_F(FrameOps, ActionFrameIsStoredAsRegister20) {
+  Open("[servo 3]\n", true);
+  ActionTargetsRequest request;
+  request.mode = MotionModeDigit("5-位置速度力控模式");
+  request.targets = {100, 0, 0, 0, 0, 0};
+  EXPECT_TRUE(ExecuteAction(Context(), 3, request, events));
+  const auto history = History();
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].frame.Identifier(), 0x00140183u);
+  EXPECT_EQ(history[0].frame.format, kExtendedFormat);
+  // The CAN FD length code rounds 42 bytes up to 48 on the wire, padded with zeros.
+  const Bytes sent = DataOf(history[0].frame);
+  ASSERT_EQ(sent.size(), 48u);
+  EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 14),
+            (Bytes{0xA1, 0x64, 0x00, 0x88, 0x13, 0xD0, 0x07, 0xA2, 0x00, 0x00, 0x88, 0x13, 0xD0, 0x07}));
+  EXPECT_EQ(sent[35], 0xA6) << "joint 6";
+  EXPECT_EQ(Bytes(sent.begin() + 42, sent.end()), Bytes(6, 0));
+  EXPECT_EQ(bench->bench.Register(3, 20, 0), sent);
+  const QString line = bench->SentLines().back();  // "00 14 01 83:a1 64 00 ..."
+  EXPECT_TRUE(line.startsWith("00 14 01 83:a1 64 00 88 13 d0 07 a2 ")) << line.toStdString();
+  EXPECT_EQ(line.count(' '), 3 + 42) << "the tool sent 42 bytes";
+  // Modes 6 to 9 send the frame with no entries.
+  request.mode = 7;
+  EXPECT_TRUE(ExecuteAction(Context(), 3, request, events));
+  EXPECT_EQ(bench->bench.Register(3, 20, 0), Bytes{});
+
+  // A classic link carries none of the 18, 30 or 42 bytes whole.
+  Open("[servo 3]\n", false, "CAN-II");
+  request.mode = 0;
+  EXPECT_FALSE(ExecuteAction(Context(), 3, request, events));
+  EXPECT_TRUE(History().empty());
+  EXPECT_EQ(events.statuses.back(), "当前接口每帧最多8字节，18字节的帧未发送！");
+}
+
+TEST_F(FrameOps, ManualRowSendsAStandardFrameThatTheLinkCarriesWhole) {
+  Open();
+  EXPECT_TRUE(SendManualRow(Context(), "7 FF", "01 02 03", events));
+  EXPECT_FALSE(SendManualRow(Context(), "7FF", "", events));
+  EXPECT_FALSE(SendManualRow(Context(), "7FF", "11223344556677889900AABB", events)) << "11 bytes on classic CAN";
+  EXPECT_EQ(events.statuses, QStringList{"当前接口每帧最多8字节，11字节的帧未发送！"});
+  EXPECT_EQ(bench->SentLines(), QStringList{"07 ff:01 02 03 "});
+  Open({}, true);
+  EXPECT_TRUE(SendManualRow(Context(), "7FF", "11223344556677889900AABB", events));
+  const auto history = History();
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].frame.format, kStandardFormat);
+  // 11 bytes go as 12 on the wire, the last a zero of the CAN FD length code.
+  EXPECT_EQ(DataOf(history[0].frame), (Bytes{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x00, 0xAA, 0}));
+}
+
+}  // namespace
+}  // namespace vornix
