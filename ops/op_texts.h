@@ -55,3 +55,19 @@ inline constexpr int kBatchEndId = 254;             // an upgrade batch stops at
 inline constexpr int kUpgradePollMs = 10;             // how often a blocking upgrade looks at its transfer
 
 }  // namespace vornix::op_policy
+
+// Command scripts.
+namespace vornix::op_texts {
+inline constexpr char kScriptBadServoId[] = "设备号错误！";
+inline constexpr char kScriptStarting[] = "开始执行文件！";
+inline constexpr char kNoScriptChosen[] = "请先选择执行文件！";
+inline constexpr char kScriptFileMissing[] = "选择的文件不存在%d\n";
+inline constexpr char kScriptFileEmpty[] = "执行文文件为空！！";  // as the tool has always written it
+inline constexpr char kScriptCounterStart[] = "总xxx行当前xxx行";
+inline constexpr char kScriptCounter[] = "共%llu行将执行%llu行";
+inline constexpr char kScriptStopped[] = "停止执行文件！";
+}  // namespace vornix::op_texts
+
+namespace vornix::op_policy {
+inline constexpr int kScriptPauseMs = 10;  // one turn of a paused script worker
+}  // namespace vornix::op_policy

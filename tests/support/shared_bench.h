@@ -32,6 +32,9 @@ class SharedBench : public CanChannelProvider {
     return std::make_unique<Handle>(channel_);
   }
 
+  // The bench's bus: its history of every frame the tool sent, with arrival times.
+  sim::SimulatedBus& Bus() { return channel_->Bus(); }
+
   // The image the servo with `id` received over either transfer.
   std::vector<uint8_t> ReceivedImage(int id, bool registerFrames) const {
     std::vector<uint8_t> image;
