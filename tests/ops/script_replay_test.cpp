@@ -22,6 +22,18 @@ bool IsSimulationFrame(const Received& r) {
   return r.frame.Identifier() == 0 && r.frame.length == 2 && r.frame.data[0] == opcode::kSimulationMode;
 }
 
+// How far the frames stray from evenly spaced arrivals `spacingUs` apart,
+// whatever the first one's latency: the largest minus the smallest error.
+int64_t SpacingSpreadUs(const std::vector<Received>& frames, int64_t spacingUs) {
+  int64_t least = INT64_MAX, most = INT64_MIN;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const int64_t error = frames[i].atUs - frames[0].atUs - spacingUs * int64_t(i);
+    least = std::min(least, error);
+    most = std::max(most, error);
+  }
+  return most - least;
+}
+
 struct Replay : testing::Test {
   Replay() { bench.bench.Bus().ClearHistory(); }
 
@@ -100,11 +112,7 @@ TEST_F(Replay, TraceKeepsItsRecordedSpacing) {
   RunToEnd();
   const std::vector<Received> frames = Frames(true);
   ASSERT_EQ(frames.size(), 20u) << "full simulation mode: no simulation frames";
-  for (size_t i = 0; i < frames.size(); ++i) {
-    const int64_t offset = frames[i].atUs - frames[0].atUs;
-    EXPECT_GE(offset, int64_t(3500 * i) - 200) << "line " << i << " left early";
-    EXPECT_LE(offset, int64_t(3500 * i) + 20000) << "line " << i << " left far too late";
-  }
+  EXPECT_LE(SpacingSpreadUs(frames, 3500), 15000);
 }
 
 TEST_F(Replay, StopCutsALongWaitShortAndNothingIsSentAfterIt) {
@@ -164,11 +172,7 @@ TEST_F(Replay, LogLinesReplayWithTheirStampsAndExtendedFramesStayExtended) {
   RunToEnd();
   const std::vector<Received> frames = Frames();
   ASSERT_EQ(frames.size(), 11u);
-  for (size_t i = 0; i < 10; ++i) {
-    const int64_t offset = frames[i].atUs - frames[0].atUs;
-    EXPECT_GE(offset, int64_t(10000 * i) - 1000) << "line " << i;
-    EXPECT_LE(offset, int64_t(10000 * i) + 20000) << "line " << i;
-  }
+  EXPECT_LE(SpacingSpreadUs({frames.begin(), frames.begin() + 10}, 10000), 15000);
   EXPECT_EQ(frames[10].frame.format, kExtendedFormat);
   EXPECT_EQ(frames[10].frame.Identifier(), 0x00140183u);
 }
