@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_events.h"
+#include "cli/cli_replay.h"
 #include "ops/factory.h"
 #include "ops/id_change.h"
 #include "ops/op_texts.h"
@@ -59,6 +60,7 @@ class Runner {
     if (c.name == "upgrade") status = Upgrade(c);
     if (c.name == "stream") status = Stream(c.servo, c.seconds);
     if (c.name == "send") status = Send(c);
+    if (c.name == "replay") status = RunReplay(c, link_.Bus(), *context_.cancel, events_, document_, table_);
     if (context_.Cancelled()) status = kExitCancelled;
     link_.Bus().Log().TakeAll();
     if (c.name == "stream") return status;  // its records are the output

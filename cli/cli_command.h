@@ -20,7 +20,7 @@ inline constexpr int kExitFile = 4;
 inline constexpr int kExitCancelled = 130;
 
 struct Command {
-  std::string name;  // scan, set-id, factory, restart, spin, upgrade, stream, send
+  std::string name;  // scan, set-id, factory, restart, spin, upgrade, stream, send, replay
   int servo = 0;
   int newId = 0;
   std::string action;  // factory: save | restore; spin: forward | reverse | stop
@@ -31,6 +31,10 @@ struct Command {
   uint32_t identifier = 0;
   std::vector<uint8_t> data;
   bool extended = false;
+  // replay
+  bool loop = false;
+  bool simulation = false;
+  int interval = 10;
 };
 
 struct Output {

@@ -88,14 +88,17 @@ void ScriptReplay::Join() {
 bool ScriptReplay::WorkerAlive() const { return workerAlive_.load(); }
 
 ScriptStart RunScriptReplay(ScriptReplay& replay, const ScriptStartRequest& request, OpEvents& events,
-                            const std::atomic<bool>& cancel) {
+                            const std::atomic<bool>& cancel, const std::function<void()>& everyPoll) {
   const ScriptStart start = replay.Start(request, events);
   if (start != ScriptStart::Started) return start;
   const OpClock clock;
-  while (replay.WorkerAlive())
+  while (replay.WorkerAlive()) {
     if (!clock.SleepMs(op_policy::kScriptPauseMs, cancel)) break;
+    if (everyPoll) everyPoll();
+  }
   replay.Stop();
   replay.Join();
+  if (everyPoll) everyPoll();
   return start;
 }
 

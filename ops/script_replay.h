@@ -81,8 +81,9 @@ class ScriptReplay {
 };
 
 // The blocking form: starts the run and waits until it has ended, or until
-// `cancel` is set (then it stops the run). The start's result.
+// `cancel` is set (then it stops the run), calling `everyPoll` between its
+// 10 ms looks at the worker. The start's result.
 ScriptStart RunScriptReplay(ScriptReplay& replay, const ScriptStartRequest& request, OpEvents& events,
-                            const std::atomic<bool>& cancel);
+                            const std::atomic<bool>& cancel, const std::function<void()>& everyPoll = {});
 
 }  // namespace vornix
