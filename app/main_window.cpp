@@ -27,6 +27,7 @@
 #include "transport/connection.h"
 #include "transport/frame_bus.h"
 #include "transport/rx_notify.h"
+#include "ops/script_replay.h"
 #include "ops/upgrade_run.h"
 #include "upgrade/image_crc.h"
 
@@ -61,10 +62,12 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
   ConnectResponseHandlers();
   ConnectServoHandlers();
   ConnectUpgradeHandlers();
+  ConnectScriptHandlers();
   OnInitDialog();
 }
 
 CVornixPCToolsDlg::~CVornixPCToolsDlg() {
+  EndScriptWorker();
   qApp->removeEventFilter(this);
   bus_.SetNotifyTarget(nullptr);
   upgradeBatch_.reset();
@@ -183,6 +186,7 @@ void CVornixPCToolsDlg::SaveSettings() {
 }
 
 void CVornixPCToolsDlg::OnClose() {
+  EndScriptWorker();
   if (bus_.Connected.load() == 1) OnRelease();
   SaveSettings();
   bus_.SetNotifyTarget(nullptr);

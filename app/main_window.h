@@ -34,6 +34,8 @@ class UpgradeBatchHost;
 class UpgradeRun;
 class UpgradeTransfer;
 class WindowOpEvents;
+class ScriptReplay;
+struct ScriptRunState;
 struct DeviceInfoAssembly;
 struct DeviceInfoFlags;
 struct ResponseState;
@@ -115,6 +117,21 @@ class CVornixPCToolsDlg : public QDialog {
   // One line of an upgrade's report: status label, its colour, the info box.
   void ReportUpgradeLine(const QString& line, bool success);
 
+  // Command scripts: file (1076), execute/stop (1077), pause (1078), loop
+  // (1081), family indicator (1082), simulation mode (1083); and saving the
+  // log view ("保存日志", Ctrl+S) as a script the replay reads back.
+  void ChooseScriptFile();
+  void OnScriptExecute();
+  void StartScript();
+  void StopScript();
+  void OnScriptPause();
+  void OnScriptLoop();
+  void OnScriptFamily();
+  void OnSimulationMode();
+  void SaveLog();
+  ScriptRunState& Script() { return *scriptState_; }
+  ScriptReplay& Replay() { return *scriptReplay_; }
+
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -148,6 +165,9 @@ class CVornixPCToolsDlg : public QDialog {
   // Ends a running transfer without success (release, close).
   void StopUpgradeTransfer();
   void EndUpgradeBatch();
+  void ConnectScriptHandlers();
+  // Stops a run and waits for its worker (close, destruction).
+  void EndScriptWorker();
   OpContext Operation() { return {bus_, clock_, nullptr}; }
   friend class UpgradeBatchFromServoBox;
 
@@ -177,6 +197,9 @@ class CVornixPCToolsDlg : public QDialog {
   uint32_t crcPolynomial_;
   bool upgradeBatchFirst_ = true;
   QString upgradeBatchReport_;  // the lines of the batch that runs
+  // Command scripts; the replay goes first on destruction, its worker with it.
+  std::unique_ptr<ScriptRunState> scriptState_;
+  std::unique_ptr<ScriptReplay> scriptReplay_;
 };
 
 }  // namespace vornix

@@ -15,4 +15,15 @@ std::optional<QString> QtFileChooser::ChooseFileToOpen(QWidget* owner, const QSt
   return dialog.selectedFiles().first();
 }
 
+std::optional<QString> QtFileChooser::ChooseFileToSave(QWidget* owner, const QString& defaultSuffix,
+                                                       const QStringList& nameFilters, QString& chosenFilter) {
+  QFileDialog dialog(owner);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(defaultSuffix);
+  dialog.setNameFilters(nameFilters);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  chosenFilter = dialog.selectedNameFilter();
+  return dialog.selectedFiles().first();
+}
+
 }  // namespace vornix

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "script/candump_script.h"
+#include "script/log_export.h"
 #include "script/script_family.h"
 #include "script/script_file.h"
 #include "script/text_script.h"
@@ -199,6 +200,32 @@ TEST(ScriptFileLines, CountedAsTheReaderReadsThem) {
   EXPECT_FALSE(directory.Open(dir.path().toStdString(), cause));
   EXPECT_NE(cause, 0);
   EXPECT_FALSE(directory.Open(dir.filePath("missing").toStdString(), cause));
+}
+
+}  // namespace
+}  // namespace vornix
+
+namespace vornix {
+namespace {
+
+TEST(LogExport, SentLinesByDefaultAndCandumpOnRequest) {
+  const std::string sent = "1234.568 <S> 00 05:ef 01 ";
+  const std::string received = "1240.000 <R> 00 05:ee 01 02 ";
+  const std::string extended = "1250.500 <S> 00 14 01 83:01 ";
+  EXPECT_EQ(ExportLogLine(sent, LogExport::SentLines), sent + "\r\n");
+  EXPECT_EQ(ExportLogLine(received, LogExport::SentLines), std::nullopt);
+  EXPECT_EQ(ExportLogLine(received, LogExport::AllLines), received + "\r\n");
+  EXPECT_EQ(ExportLogLine("raw bytes a5 01", LogExport::AllLines), std::nullopt);
+  EXPECT_EQ(ExportLogLine(sent, LogExport::SentCandump), "(0000000001.234568) can0 005#EF01\n");
+  EXPECT_EQ(ExportLogLine(extended, LogExport::AllCandump), "(0000000001.250500) can0 00140183#01\n");
+  EXPECT_EQ(ExportLogLine(received, LogExport::SentCandump), std::nullopt);
+  // What is saved reads back as the frame it records.
+  const ScriptLine back = ParseTextLine(*ExportLogLine(sent, LogExport::SentLines), 9);
+  EXPECT_EQ(back.identifier, 5u);
+  EXPECT_EQ(back.dataCount, 2);
+  const ScriptLine candump = ParseCandumpLine(*ExportLogLine(extended, LogExport::SentCandump));
+  EXPECT_EQ(candump.format, kExtendedFormat);
+  EXPECT_EQ(candump.identifier, 0x00140183u);
 }
 
 }  // namespace
