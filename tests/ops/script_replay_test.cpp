@@ -11,6 +11,9 @@
 #include "servo/commands.h"
 #include "tests/support/bench_connection.h"
 #include "tests/support/recorded_events.h"
+#include "tests/support/udp_receiver.h"
+#include "telemetry/telemetry_publisher.h"
+#include <nlohmann/json.hpp>
 
 namespace vornix {
 namespace {
@@ -175,6 +178,38 @@ TEST_F(Replay, LogLinesReplayWithTheirStampsAndExtendedFramesStayExtended) {
   EXPECT_LE(SpacingSpreadUs({frames.begin(), frames.begin() + 10}, 10000), 15000);
   EXPECT_EQ(frames[10].frame.format, kExtendedFormat);
   EXPECT_EQ(frames[10].frame.Identifier(), 0x00140183u);
+}
+
+// cmd records for motion (A1) and action (AA) commands: TP unsigned for text
+// scripts, signed for traces; a trace's identifier 256 is published but not sent.
+TEST_F(Replay, MotionCommandsArePublishedAsCmdRecords) {
+  UdpReceiver plotJuggler;
+  TelemetryPublisher telemetry(plotJuggler.Port());
+  telemetry.Open();
+  ScriptReplay published(bench.bus, state, &telemetry);
+  ASSERT_EQ(published.Start({3, Write("log.txt", "1.000 <S> 00 05:aa ff ff 02 00 03 00 \r\n"), 1, {}}, events),
+            ScriptStart::Started);
+  std::optional<std::vector<uint8_t>> datagram = plotJuggler.Receive(2000);
+  ASSERT_TRUE(datagram);
+  nlohmann::json record = nlohmann::json::from_msgpack(*datagram);
+  EXPECT_EQ(record["cmd5"]["TP"], 65535.0);
+  EXPECT_EQ(record["cmd5"]["TV"], 2.0);
+  EXPECT_EQ(record["cmd5"]["TI"], 3.0);
+  ASSERT_TRUE(WaitUntil([&] { return !published.WorkerAlive(); }));
+  published.Join();
+  state.running = false;
+
+  state.sendOnlySimulation = false;
+  bench.bench.Bus().ClearHistory();
+  ASSERT_EQ(published.Start({3, Write("t.trc", "1 1.0 DT 0100 Rx 3 a1 ff ff\n"), 1, {}}, events), ScriptStart::Started);
+  datagram = plotJuggler.Receive(2000);
+  ASSERT_TRUE(datagram);
+  record = nlohmann::json::from_msgpack(*datagram);
+  EXPECT_EQ(record["cmd256"]["TP"], -1.0);
+  EXPECT_EQ(record["cmd256"]["TV"], 0.0) << "bytes the line did not supply count as 0";
+  ASSERT_TRUE(WaitUntil([&] { return !published.WorkerAlive(); }));
+  published.Join();
+  EXPECT_TRUE(Frames(true).empty());
 }
 
 }  // namespace

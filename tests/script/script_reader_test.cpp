@@ -230,3 +230,35 @@ TEST(LogExport, SentLinesByDefaultAndCandumpOnRequest) {
 
 }  // namespace
 }  // namespace vornix
+
+namespace vornix {
+namespace {
+
+// Files in the two layouts as PCAN-View writes them (versions 1.3 and 2.0):
+// the header is comments, standard frames below 0x100 are sent, 0x100 and an
+// extended identifier are not.
+TEST(TraceFixtures, BothFileVersionsYieldTheSameFrames) {
+  for (const char* name : {"pcan_v13.trc", "pcan_v20.trc"}) {
+    SCOPED_TRACE(name);
+    ScriptFile file;
+    int cause = 0;
+    ASSERT_TRUE(file.Open(std::string(VORNIX_SCRIPT_FIXTURES) + "/" + name, cause));
+    std::vector<ScriptLine> frames;
+    std::vector<float> offsets;
+    std::string text;
+    while (file.ReadLine(text)) {
+      const ScriptLine line = ParseTraceLine(text);
+      if (line.kind == ScriptLineKind::Comment) continue;
+      if (line.timeStamp) offsets.push_back(*line.timeStamp);
+      if (line.YieldsFrame()) frames.push_back(line);
+    }
+    EXPECT_EQ(offsets, (std::vector<float>{0.0f, 10.25f, 20.5f, 30.75f}));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(Data(frames[0]), (std::vector<uint8_t>{0xA1, 0xE8, 0x03}));
+    EXPECT_EQ(frames[1].dataCount, 8);
+    EXPECT_EQ(frames[1].identifier, 2u);
+  }
+}
+
+}  // namespace
+}  // namespace vornix
