@@ -56,12 +56,11 @@ inline constexpr int kUpgradePollMs = 10;             // how often a blocking up
 
 }  // namespace vornix::op_policy
 
-// Command scripts.
+// Command scripts (a bad servo ID, a file that cannot be opened and a worker
+// that cannot start are told with the upgrade's texts above).
 namespace vornix::op_texts {
-inline constexpr char kScriptBadServoId[] = "设备号错误！";
 inline constexpr char kScriptStarting[] = "开始执行文件！";
 inline constexpr char kNoScriptChosen[] = "请先选择执行文件！";
-inline constexpr char kScriptFileMissing[] = "选择的文件不存在%d\n";
 inline constexpr char kScriptFileEmpty[] = "执行文文件为空！！";  // as the tool has always written it
 inline constexpr char kScriptCounterStart[] = "总xxx行当前xxx行";
 inline constexpr char kScriptCounter[] = "共%llu行将执行%llu行";

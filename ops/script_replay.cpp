@@ -19,7 +19,7 @@ ScriptReplay::~ScriptReplay() {
 
 ScriptStart ScriptReplay::Start(const ScriptStartRequest& request, OpEvents& events, EndHandler onEnd) {
   if (request.servoId == 0) {
-    events.Message(op_texts::kScriptBadServoId);
+    events.Message(op_texts::kBadTargetId);
     return ScriptStart::BadServoId;
   }
   events.Status(op_texts::kScriptStarting);
@@ -33,7 +33,7 @@ ScriptStart ScriptReplay::Start(const ScriptStartRequest& request, OpEvents& eve
   int cause = 0;
   if (!file->Open(request.path, cause)) {
     char text[96];
-    std::snprintf(text, sizeof text, op_texts::kScriptFileMissing, cause);
+    std::snprintf(text, sizeof text, op_texts::kFileMissing, cause);
     events.Message(text);
     return ScriptStart::OpenFailed;
   }

@@ -57,6 +57,29 @@ class Waits {
   const ScriptWorkerContext& c_;
 };
 
+enum class Turn { Line, Paused, Restarted, End };
+
+// The housekeeping of one turn of a worker's loop: idles while paused (the
+// schedule moves on by as long), goes back to the first line at the end of
+// the file when looping, or reads the next line into `text`.
+Turn NextTurn(const Waits& waits, ScriptRunState& state, ScriptFile& file, Clock::time_point& runStart,
+              std::string& text) {
+  if (!waits.Running()) return Turn::End;
+  if (state.paused.load()) {
+    runStart += waits.WhilePaused();
+    return Turn::Paused;
+  }
+  if (state.lineCounter.load() >= state.totalLines.load()) {
+    if (!state.looping.load()) return Turn::End;
+    state.lineCounter = 0;
+    file.Rewind();
+    runStart = Clock::now();
+    return Turn::Restarted;
+  }
+  file.ReadLine(text);
+  return Turn::Line;
+}
+
 void CountLine(ScriptRunState& state) {
   const uint64_t counter = state.lineCounter.fetch_add(1) + 1;
   char text[96];
@@ -65,13 +88,6 @@ void CountLine(ScriptRunState& state) {
   state.SetCounterText(text);
 }
 
-// At the end of the file: true to read on from its start (looping).
-bool RestartAtEnd(ScriptRunState& state, ScriptFile& file) {
-  if (!state.looping.load()) return false;
-  state.lineCounter = 0;
-  file.Rewind();
-  return true;
-}
 
 void Send(const ScriptWorkerContext& c, const ScriptLine& line) {
   c.bus.SendFrame(line.Frame());
@@ -110,19 +126,12 @@ void RunTextScript(const ScriptWorkerContext& c, ScriptFile& file) {
   bool firstStamp = true;
   double previousStamp = 0;
   std::string text;
-  while (waits.Running()) {
-    if (state.paused.load()) {
-      runStart += waits.WhilePaused();
-      continue;
-    }
-    if (state.lineCounter.load() >= state.totalLines.load()) {
-      if (!RestartAtEnd(state, file)) break;
+  for (Turn turn; (turn = NextTurn(waits, state, file, runStart, text)) != Turn::End;) {
+    if (turn == Turn::Restarted) {
       firstStamp = true;
-      runStart = Clock::now();
       scheduleUs = 0;
-      continue;
     }
-    file.ReadLine(text);
+    if (turn != Turn::Line) continue;
     const ScriptLine line = ParseTextLine(text, state.servoId.load());
     if (line.kind == ScriptLineKind::Empty) {
       state.lineCounter.fetch_add(1);
@@ -173,17 +182,9 @@ void RunRecordedScript(const ScriptWorkerContext& c, ScriptFile& file, ScriptFam
   int64_t originUs = 0;
   int64_t previousUs = 0;  // 0: no earlier offset, as at the start
   std::string text;
-  while (waits.Running()) {
-    if (state.paused.load()) {
-      runStart += waits.WhilePaused();
-      continue;
-    }
-    if (state.lineCounter.load() >= state.totalLines.load()) {
-      if (!RestartAtEnd(state, file)) break;
-      previousUs = 0;
-      continue;
-    }
-    file.ReadLine(text);
+  for (Turn turn; (turn = NextTurn(waits, state, file, runStart, text)) != Turn::End;) {
+    if (turn == Turn::Restarted) previousUs = 0;
+    if (turn != Turn::Line) continue;
     const ScriptLine line = ParseScriptLine(family, text, 0);
     if (line.kind == ScriptLineKind::Comment) {
       state.lineCounter.fetch_add(1);
