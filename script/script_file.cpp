@@ -32,6 +32,8 @@ void ScriptFile::Close() {
 void ScriptFile::Rewind() {
   if (file_ != nullptr) {
     std::clearerr(file_);
+    // Drops what is buffered, so a pass after a rewind reads the file as it is now.
+    std::fflush(file_);
     std::fseek(file_, 0, SEEK_SET);
   }
 }

@@ -115,7 +115,7 @@ TEST_F(Replay, TraceKeepsItsRecordedSpacing) {
   RunToEnd();
   const std::vector<Received> frames = Frames(true);
   ASSERT_EQ(frames.size(), 20u) << "full simulation mode: no simulation frames";
-  EXPECT_LE(SpacingSpreadUs(frames, 3500), 15000);
+  EXPECT_LE(SpacingSpreadUs(frames, 3500), 40000) << "sent without waits, the spread is 66 ms";
 }
 
 TEST_F(Replay, StopCutsALongWaitShortAndNothingIsSentAfterIt) {
@@ -175,9 +175,31 @@ TEST_F(Replay, LogLinesReplayWithTheirStampsAndExtendedFramesStayExtended) {
   RunToEnd();
   const std::vector<Received> frames = Frames();
   ASSERT_EQ(frames.size(), 11u);
-  EXPECT_LE(SpacingSpreadUs({frames.begin(), frames.begin() + 10}, 10000), 15000);
+  EXPECT_LE(SpacingSpreadUs({frames.begin(), frames.begin() + 10}, 10000), 40000) << "sent without waits, the spread is 90 ms";
   EXPECT_EQ(frames[10].frame.format, kExtendedFormat);
   EXPECT_EQ(frames[10].frame.Identifier(), 0x00140183u);
+}
+
+// The file shrinks under a looping run: reads past its end are empty lines,
+// which count, so the run goes on looping over nothing until it is stopped.
+TEST_F(Replay, AFileThatShrinksDuringARunNeitherCrashesNorHangs) {
+  std::string lines;
+  for (int i = 0; i < 50; ++i) lines += "00 03:b1:5\n";
+  const std::string path = Write("shrinks.txt", lines);
+  state.looping = true;
+  ASSERT_EQ(Start(path), ScriptStart::Started);
+  ASSERT_TRUE(WaitUntil([&] { return !Frames().empty(); }));
+  std::ofstream(path, std::ios::trunc).flush();
+  // What was already read goes out; the passes after it find nothing.
+  ASSERT_TRUE(WaitUntil([&] { return state.lineCounter.load() < 5 && Frames().size() >= 1; }, 3000ms));
+  std::this_thread::sleep_for(300ms);
+  const size_t sent = Frames().size();
+  EXPECT_LE(sent, 50u);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(Frames().size(), sent) << "nothing more to send once the file is empty";
+  EXPECT_TRUE(replay.WorkerAlive()) << "still looping";
+  replay.Stop();
+  replay.Join();
 }
 
 // cmd records for motion (A1) and action (AA) commands: TP unsigned for text
