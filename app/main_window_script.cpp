@@ -95,8 +95,10 @@ void CVornixPCToolsDlg::ChooseScriptFile() {
 }
 
 void CVornixPCToolsDlg::OnScriptExecute() {
-  if (controls_->Text(kScriptRunButton) == kRunIdle) StartScript();
-  else StopScript();
+  if (controls_->Text(kScriptRunButton) == kRunIdle)
+    StartScript();
+  else
+    StopScript();
 }
 
 void CVornixPCToolsDlg::StartScript() {
@@ -181,8 +183,7 @@ void CVornixPCToolsDlg::SaveLog() {
     if (const std::optional<std::string> out = ExportLogLine(lines.Line(i), format))
       file.write(out->data(), qint64(out->size()));
   }
-  if (!file.flush() || file.error() != QFileDevice::NoError)
-    ShowMessage(QStringLiteral("日志无法保存：%1").arg(*path));
+  if (!file.flush() || file.error() != QFileDevice::NoError) ShowMessage(QStringLiteral("日志无法保存：%1").arg(*path));
 }
 
 }  // namespace vornix

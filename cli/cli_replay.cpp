@@ -27,8 +27,8 @@ int RunReplay(const Command& c, FrameBus& bus, const std::atomic<bool>& cancel, 
   state.sendOnlySimulation = c.simulation;
   ScriptReplay replay(bus, state);
   // Nobody shows the log text here: it is let go as the run writes it.
-  const ScriptStart start = RunScriptReplay(replay, {c.servo, c.file, c.interval, {}}, events, cancel,
-                                            [&bus] { bus.Log().TakeAll(); });
+  const ScriptStart start =
+      RunScriptReplay(replay, {c.servo, c.file, c.interval, {}}, events, cancel, [&bus] { bus.Log().TakeAll(); });
   document["file"] = c.file;
   document["servo"] = c.servo;
   if (start != ScriptStart::Started) {
@@ -43,8 +43,8 @@ int RunReplay(const Command& c, FrameBus& bus, const std::atomic<bool>& cancel, 
   document["frames_sent"] = replay.FramesSent();
   document["loop"] = c.loop;
   document["simulation"] = c.simulation;
-  table += std::string("replayed ") + FamilyName(state.family.load()) + " script: " +
-           std::to_string(state.totalLines.load()) + " lines, " + std::to_string(replay.FramesSent()) +
+  table += std::string("replayed ") + FamilyName(state.family.load()) +
+           " script: " + std::to_string(state.totalLines.load()) + " lines, " + std::to_string(replay.FramesSent()) +
            " frames sent\n";
   return kExitOk;
 }

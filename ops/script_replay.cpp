@@ -69,8 +69,10 @@ ScriptStart ScriptReplay::Start(const ScriptStartRequest& request, OpEvents& eve
 
 void ScriptReplay::Work(std::unique_ptr<ScriptFile> file, ScriptFamily family, uint64_t run, EndHandler onEnd) {
   const ScriptWorkerContext context{bus_, state_, telemetry_, wake_, framesSent_};
-  if (IsRecordedFamily(family)) RunRecordedScript(context, *file, family);
-  else RunTextScript(context, *file);
+  if (IsRecordedFamily(family))
+    RunRecordedScript(context, *file, family);
+  else
+    RunTextScript(context, *file);
   file.reset();
   workerAlive_ = false;
   if (state_.running.load() && onEnd) onEnd(run);

@@ -23,7 +23,7 @@ class TelemetryPublisher;
 class ScriptFile;
 
 struct ScriptStartRequest {
-  int servoId = 0;     // the default identifier of text lines; 0 is refused
+  int servoId = 0;  // the default identifier of text lines; 0 is refused
   std::string path;
   int intervalMs = 10;  // 1..1000, read by the caller's validation
   // Runs on the caller's thread just before the worker starts (the window

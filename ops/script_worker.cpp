@@ -21,7 +21,10 @@ using std::chrono::microseconds;
 // The longest schedule a script can ask for, about 31 years: keeps the
 // deadlines inside the clock's range whatever the file says.
 constexpr double kMaxScheduleUs = 1e15;
-constexpr uint32_t kTelemetryIdLimit = 256;  // records for identifiers up to and including it
+// Records go out for text lines with identifiers below 256, and for trace
+// lines up to and including 256.
+constexpr uint32_t kTextTelemetryIdMax = 255;
+constexpr uint32_t kTraceTelemetryIdMax = 256;
 constexpr uint8_t kMotionCommand = 0xA1;
 constexpr uint8_t kActionCommand = 0xAA;
 
@@ -88,20 +91,20 @@ void CountLine(ScriptRunState& state) {
   state.SetCounterText(text);
 }
 
-
 void Send(const ScriptWorkerContext& c, const ScriptLine& line) {
   c.bus.SendFrame(line.Frame());
   c.framesSent.fetch_add(1);
 }
 
 // A cmd record for a motion or action command: TP, TV and TI from data bytes
-// 1..6, little-endian; TP signed for traces.
-void PublishCommand(const ScriptWorkerContext& c, const ScriptLine& line, bool signedPosition) {
-  if (c.telemetry == nullptr || line.format != kStandardFormat || line.identifier > kTelemetryIdLimit) return;
+// 1..6, little-endian; for recorded traces TP is signed and identifier 256 counts.
+void PublishCommand(const ScriptWorkerContext& c, const ScriptLine& line, bool recorded) {
+  const uint32_t idMax = recorded ? kTraceTelemetryIdMax : kTextTelemetryIdMax;
+  if (c.telemetry == nullptr || line.format != kStandardFormat || line.identifier > idMax) return;
   if (line.data[0] != kMotionCommand && line.data[0] != kActionCommand) return;
   auto word = [&](int at) { return uint16_t(line.data[at] | line.data[at + 1] << 8); };
   TelemetryValues values;
-  values.Add("TP", signedPosition ? double(int16_t(word(1))) : double(word(1)));
+  values.Add("TP", recorded ? double(int16_t(word(1))) : double(word(1)));
   values.Add("TV", word(3));
   values.Add("TI", word(5));
   c.telemetry->Publish(RecordKind::Cmd, int(line.identifier), values.View());

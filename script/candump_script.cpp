@@ -106,8 +106,10 @@ std::string FormatCandumpLine(int64_t timeUs, std::string_view interfaceName, co
   std::string out = head;
   out += interfaceName;
   char id[16];
-  if (frame.format == kExtendedFormat) std::snprintf(id, sizeof id, " %08X#", frame.Identifier() & kMaxExtendedId);
-  else std::snprintf(id, sizeof id, " %03X#", frame.Identifier() & 0x7FF);
+  if (frame.format == kExtendedFormat)
+    std::snprintf(id, sizeof id, " %08X#", frame.Identifier() & kMaxExtendedId);
+  else
+    std::snprintf(id, sizeof id, " %03X#", frame.Identifier() & 0x7FF);
   out += id;
   const int length = std::min<int>(frame.length, kMaxFrameData);
   if (length > kClassicFrameData) out += "#1";

@@ -19,8 +19,10 @@ std::optional<std::string> AsCandump(std::string_view line, size_t marker) {
   uint32_t bytes[4];
   int count = 0;
   while (count < 4)
-    if (const std::optional<uint32_t> b = idScan.Hex(2)) bytes[count++] = *b & 0xFF;
-    else break;
+    if (const std::optional<uint32_t> b = idScan.Hex(2))
+      bytes[count++] = *b & 0xFF;
+    else
+      break;
   if (count != 2 && count != 4) return std::nullopt;
   CanFrame frame;
   frame.format = count == 4 ? kExtendedFormat : kStandardFormat;

@@ -10,10 +10,10 @@
 namespace vornix {
 
 enum class LogExport {
-  SentLines,      // "<S>" lines as logged
-  AllLines,       // every line as logged
-  SentCandump,    // "<S>" lines as candump -l lines
-  AllCandump,     // every frame line as candump -l lines
+  SentLines,    // "<S>" lines as logged
+  AllLines,     // every line as logged
+  SentCandump,  // "<S>" lines as candump -l lines
+  AllCandump,   // every frame line as candump -l lines
 };
 
 inline constexpr char kCandumpInterface[] = "can0";

@@ -26,12 +26,12 @@ struct ScriptLine {
   uint32_t identifier = 0;
   uint8_t format = kStandardFormat;
   std::array<uint8_t, kMaxFrameData> data{};
-  uint8_t dataCount = 0;              // bytes to send
-  std::optional<float> timeStamp;     // milliseconds: log lines, trace lines
-  std::optional<int64_t> timeUs;      // microseconds: candump lines
-  std::optional<int32_t> delay;       // milliseconds: text scripts
-  int fieldsRead = 0;                 // trace lines: columns matched
-  bool complete = false;              // trace lines: at least one data byte read
+  uint8_t dataCount = 0;           // bytes to send
+  std::optional<float> timeStamp;  // milliseconds: log lines, trace lines
+  std::optional<int64_t> timeUs;   // microseconds: candump lines
+  std::optional<int32_t> delay;    // milliseconds: text scripts
+  int fieldsRead = 0;              // trace lines: columns matched
+  bool complete = false;           // trace lines: at least one data byte read
 
   uint8_t HighByte() const { return uint8_t(identifier >> 8); }
   uint8_t LowByte() const { return uint8_t(identifier); }

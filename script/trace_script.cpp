@@ -13,12 +13,13 @@ namespace {
 // One step of a layout's scanf pattern; only conversions count as fields read.
 enum class Step { Number, CloseParen, Offset, Integer, Word, Identifier, Dash, Data };
 
-constexpr std::array kLayoutA = {Step::Number, Step::CloseParen, Step::Offset, Step::Integer, Step::Word,
-                                 Step::Identifier, Step::Dash, Step::Integer, Step::Data, Step::Data, Step::Data,
-                                 Step::Data, Step::Data, Step::Data, Step::Data, Step::Data, Step::Data, Step::Data};
-constexpr std::array kLayoutB = {Step::Number, Step::Offset, Step::Word, Step::Identifier, Step::Word,
-                                 Step::Integer, Step::Data, Step::Data, Step::Data, Step::Data, Step::Data,
-                                 Step::Data, Step::Data, Step::Data, Step::Data};
+constexpr std::array kLayoutA = {Step::Number,     Step::CloseParen, Step::Offset,  Step::Integer, Step::Word,
+                                 Step::Identifier, Step::Dash,       Step::Integer, Step::Data,    Step::Data,
+                                 Step::Data,       Step::Data,       Step::Data,    Step::Data,    Step::Data,
+                                 Step::Data,       Step::Data,       Step::Data};
+constexpr std::array kLayoutB = {Step::Number,  Step::Offset, Step::Word, Step::Identifier, Step::Word,
+                                 Step::Integer, Step::Data,   Step::Data, Step::Data,       Step::Data,
+                                 Step::Data,    Step::Data,   Step::Data, Step::Data,       Step::Data};
 
 std::span<const Step> Pattern(TraceLayout layout) {
   if (layout == TraceLayout::A) return kLayoutA;
@@ -47,16 +48,22 @@ int Match(std::string_view text, std::span<const Step> pattern, ScriptLine& line
         if (!scan.Word()) return fields;
         break;
       case Step::Offset:
-        if (const std::optional<float> offset = scan.Float()) line.timeStamp = *offset;
-        else return fields;
+        if (const std::optional<float> offset = scan.Float())
+          line.timeStamp = *offset;
+        else
+          return fields;
         break;
       case Step::Identifier:
-        if (const std::optional<uint32_t> id = scan.Hex(4)) line.identifier = *id & 0xFFFF;
-        else return fields;
+        if (const std::optional<uint32_t> id = scan.Hex(4))
+          line.identifier = *id & 0xFFFF;
+        else
+          return fields;
         break;
       case Step::Data:
-        if (const std::optional<uint32_t> byte = scan.Hex(2)) line.data[dataRead++] = uint8_t(*byte);
-        else return fields;
+        if (const std::optional<uint32_t> byte = scan.Hex(2))
+          line.data[dataRead++] = uint8_t(*byte);
+        else
+          return fields;
         break;
     }
     ++fields;

@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
-#include "app/main_window_ids.h"
 #include "app/label_state.h"
+#include "app/main_window_ids.h"
 #include "dialogs/file_chooser.h"
 #include "ops/script_replay.h"
 #include "servo/commands.h"
@@ -159,7 +160,12 @@ TEST_F(ScriptWindow, SavedLogReplaysToTheSameFrames) {
   const std::vector<Received> first = Frames();
   ASSERT_EQ(first.size(), 3u);
   chooser.save = bench.folder.filePath("saved.txt");
-  bench.window->SaveLog();
+  // The log view's context menu holds the action, with Ctrl+S.
+  const QList<QAction*> actions = bench.Controls().Widget(kLogView)->actions();
+  ASSERT_EQ(actions.size(), 1);
+  EXPECT_EQ(actions[0]->text(), "保存日志");
+  EXPECT_EQ(actions[0]->shortcut(), QKeySequence(QKeySequence::Save));
+  actions[0]->trigger();
   EXPECT_EQ(chooser.saveFilters.size(), 4);
   shared.Bus().ClearHistory();
   bench.Controls().SetText(kScriptPath, *chooser.save);

@@ -12,15 +12,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 int main() {
   const std::vector<std::string> seeds = {
       "1234.568 <S> 00 05:ef 01 \r\n10.0 <R> 00 14 01 83:01 02:30\n",
-      "00 05:a1 00 10:250\n\xEF\xBC\x9A" "ef\n",
+      "00 05:a1 00 10:250\n\xEF\xBC\x9A"
+      "ef\n",
       "     1)      1059.900 1  Rx        0005 -  8    a1 02 03 04 05 06 07 08 09 0a\n",
       "      2      1060.250 DT     0005 Rx 8  aa 02 03 04 05 06 07 08\n;comment\n",
       "(1436509052.249713) vcan0 044#2A366C2BBA\n(0.5) can0 12345678##1aabb\n",
   };
   std::mt19937 dice(14);
-  auto run = [](const std::string& s) {
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(s.data()), s.size());
-  };
+  auto run = [](const std::string& s) { LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(s.data()), s.size()); };
   for (int round = 0; round < 20000; ++round) {
     std::string input = seeds[size_t(round) % seeds.size()];
     const int edits = 1 + int(dice() % 8);

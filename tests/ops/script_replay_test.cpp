@@ -1,19 +1,20 @@
 // Script replay on the simulated bench: what reaches the servos' bus, when,
 // and how Start, Stop, Pause and Loop act on a running worker.
+#include "ops/script_replay.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <chrono>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <thread>
 
-#include "ops/script_replay.h"
 #include "servo/commands.h"
+#include "telemetry/telemetry_publisher.h"
 #include "tests/support/bench_connection.h"
 #include "tests/support/recorded_events.h"
 #include "tests/support/udp_receiver.h"
-#include "telemetry/telemetry_publisher.h"
-#include <nlohmann/json.hpp>
 
 namespace vornix {
 namespace {
@@ -95,8 +96,8 @@ TEST_F(Replay, StartChecksInTheirOrder) {
   EXPECT_EQ(replay.Start({1, "", 1, {}}, events), ScriptStart::NoPath);
   EXPECT_EQ(Start(dir.filePath("missing.txt").toStdString()), ScriptStart::OpenFailed);
   EXPECT_EQ(Start(dir.path().toStdString()), ScriptStart::OpenFailed);
-  EXPECT_EQ(events.messages, (QStringList{"设备号错误！", "请先选择执行文件！", "选择的文件不存在2\n",
-                                          "选择的文件不存在21\n"}));
+  EXPECT_EQ(events.messages,
+            (QStringList{"设备号错误！", "请先选择执行文件！", "选择的文件不存在2\n", "选择的文件不存在21\n"}));
   EXPECT_EQ(events.statuses.size(), 3) << "\"开始执行文件！\" after the servo check";
   EXPECT_EQ(Start(Write("empty.txt", "")), ScriptStart::EmptyFile);
   EXPECT_EQ(state.CounterText(), "执行文文件为空！！");
@@ -175,7 +176,8 @@ TEST_F(Replay, LogLinesReplayWithTheirStampsAndExtendedFramesStayExtended) {
   RunToEnd();
   const std::vector<Received> frames = Frames();
   ASSERT_EQ(frames.size(), 11u);
-  EXPECT_LE(SpacingSpreadUs({frames.begin(), frames.begin() + 10}, 10000), 40000) << "sent without waits, the spread is 90 ms";
+  EXPECT_LE(SpacingSpreadUs({frames.begin(), frames.begin() + 10}, 10000), 40000)
+      << "sent without waits, the spread is 90 ms";
   EXPECT_EQ(frames[10].frame.format, kExtendedFormat);
   EXPECT_EQ(frames[10].frame.Identifier(), 0x00140183u);
 }
@@ -209,11 +211,13 @@ TEST_F(Replay, MotionCommandsArePublishedAsCmdRecords) {
   TelemetryPublisher telemetry(plotJuggler.Port());
   telemetry.Open();
   ScriptReplay published(bench.bus, state, &telemetry);
-  ASSERT_EQ(published.Start({3, Write("log.txt", "1.000 <S> 00 05:aa ff ff 02 00 03 00 \r\n"), 1, {}}, events),
+  ASSERT_EQ(published.Start({3, Write("log.txt", "01 00:aa 01 00:1\n1.000 <S> 00 05:aa ff ff 02 00 03 00 \r\n"), 1, {}},
+                            events),
             ScriptStart::Started);
   std::optional<std::vector<uint8_t>> datagram = plotJuggler.Receive(2000);
   ASSERT_TRUE(datagram);
   nlohmann::json record = nlohmann::json::from_msgpack(*datagram);
+  EXPECT_FALSE(record.contains("cmd256")) << "a text line's identifier must be below 256";
   EXPECT_EQ(record["cmd5"]["TP"], 65535.0);
   EXPECT_EQ(record["cmd5"]["TV"], 2.0);
   EXPECT_EQ(record["cmd5"]["TI"], 3.0);

@@ -49,7 +49,14 @@ TEST(TextScriptLine, TableOfLines) {
       {"log line of a frame with no data", "5.000 <S> 00 05:", Kind::Frame, 5, {}, 5.0f, {}},
       {"log line with a delay field", "5.000 <S> 00 05:ef 01:30", Kind::Frame, 5, {0xEF, 0x01}, 5.0f, 30},
       {"a1 0 10 on the grid of every third character", "a1 0 10", Kind::Frame, 7, {0xA1, 0x00, 0x00}, {}, {}},
-      {"fullwidth colon (UTF-8 bytes)", "00 05\xEF\xBC\x9A" "ef 01", Kind::Frame, 5, {0xEF, 0x01}, {}, {}},
+      {"fullwidth colon (UTF-8 bytes)",
+       "00 05\xEF\xBC\x9A"
+       "ef 01",
+       Kind::Frame,
+       5,
+       {0xEF, 0x01},
+       {},
+       {}},
       {"empty line", "   \t", Kind::Empty, 7, {}, {}, {}},
       {"delay beyond 32 bits saturates", "00 05:ef:99999999999", Kind::Frame, 5, {0xEF}, {}, INT32_MAX},
       {"infinite stamp is refused", "1e999 <S> 00 05:ef ", Kind::NoFrame, 7, {}, {}, {}},
@@ -97,12 +104,27 @@ struct TraceCase {
 
 TEST(TraceScriptLine, TableOfLines) {
   const std::vector<TraceCase> cases = {
-      {"version 1.3 line", "     1)      1059.900 1  Rx        0005 -  8    a1 02 03 04 05 06 07 08", Kind::Frame,
-       14, 5, {0xA1, 2, 3, 4, 5, 6, 7, 8}, 1059.9f},
-      {"version 2.0 line", "      2      1060.250 DT     0005 Rx 8  aa 02 03 04 05 06 07 08", Kind::Frame, 14, 5,
-       {0xAA, 2, 3, 4, 5, 6, 7, 8}, 1060.25f},
-      {"layout A with 10 data bytes sends 8", "1) 1.0 1 Rx 0005 - 10 1 2 3 4 5 6 7 8 9 a", Kind::Frame, 16, 5,
-       {1, 2, 3, 4, 5, 6, 7, 8}, 1.0f},
+      {"version 1.3 line",
+       "     1)      1059.900 1  Rx        0005 -  8    a1 02 03 04 05 06 07 08",
+       Kind::Frame,
+       14,
+       5,
+       {0xA1, 2, 3, 4, 5, 6, 7, 8},
+       1059.9f},
+      {"version 2.0 line",
+       "      2      1060.250 DT     0005 Rx 8  aa 02 03 04 05 06 07 08",
+       Kind::Frame,
+       14,
+       5,
+       {0xAA, 2, 3, 4, 5, 6, 7, 8},
+       1060.25f},
+      {"layout A with 10 data bytes sends 8",
+       "1) 1.0 1 Rx 0005 - 10 1 2 3 4 5 6 7 8 9 a",
+       Kind::Frame,
+       16,
+       5,
+       {1, 2, 3, 4, 5, 6, 7, 8},
+       1.0f},
       {"DLC 8 with 3 bytes sends 3", "3 2.5 DT 0005 Rx 8 01 02 03", Kind::Frame, 9, 5, {1, 2, 3}, 2.5f},
       {"identifier 0x100 yields no frame", "3 2.5 DT 0100 Rx 8 01 02 03", Kind::NoFrame, 9, 0x100, {}, 2.5f},
       {"no data byte: incomplete", "3 2.5 DT 0005 Rx 0", Kind::NoFrame, 6, 5, {}, 2.5f},
@@ -143,8 +165,8 @@ TEST(CandumpLine, FramesOfTheLogFormat) {
   EXPECT_EQ(line.dataCount, 12);
   EXPECT_EQ(line.timeUs, 500000);
 
-  for (const char* refused : {"(1.0) can0 123#R", "(1.0) can0 20000080#0000", "(1.0) can0 123#123",
-                              "(1.0) can0 800#00", "can0 123#00", "(1.0) can0 123#112233445566778899"})
+  for (const char* refused : {"(1.0) can0 123#R", "(1.0) can0 20000080#0000", "(1.0) can0 123#123", "(1.0) can0 800#00",
+                              "can0 123#00", "(1.0) can0 123#112233445566778899"})
     EXPECT_EQ(ParseCandumpLine(refused).kind, Kind::NoFrame) << refused;
 }
 
