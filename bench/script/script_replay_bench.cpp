@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ops/script_replay.h"
-#include "sim/bench_channel.h"
+#include "sim/shared_bench_channel.h"
 #include "transport/connection.h"
 
 namespace {
@@ -22,16 +22,8 @@ using namespace vornix;
 // Every channel the transport opens is the one bench, which the benchmark reads back.
 struct OneBench : CanChannelProvider {
   std::shared_ptr<sim::BenchChannel> channel = std::make_shared<sim::BenchChannel>(sim::DefaultBenchConfig());
-  struct Handle : CanChannel {
-    explicit Handle(std::shared_ptr<sim::BenchChannel> c) : channel(std::move(c)) {}
-    bool Open(const CanChannelConfig& config) override { return channel->Open(config); }
-    void Close() override { channel->Close(); }
-    bool Send(const CanFrame& frame, bool fd) override { return channel->Send(frame, fd); }
-    bool Receive(CanFrame& frame, bool& fd) override { return channel->Receive(frame, fd); }
-    std::shared_ptr<sim::BenchChannel> channel;
-  };
   std::unique_ptr<CanChannel> Create(const std::string&, const std::string&) override {
-    return std::make_unique<Handle>(channel);
+    return std::make_unique<sim::SharedBenchChannel>(channel);
   }
 };
 

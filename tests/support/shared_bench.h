@@ -11,6 +11,7 @@
 
 #include "sim/bench_channel.h"
 #include "sim/bench_config.h"
+#include "sim/shared_bench_channel.h"
 #include "transport/can_channel.h"
 
 namespace vornix {
@@ -29,7 +30,7 @@ class SharedBench : public CanChannelProvider {
   }
 
   std::unique_ptr<CanChannel> Create(const std::string&, const std::string&) override {
-    return std::make_unique<Handle>(channel_);
+    return std::make_unique<sim::SharedBenchChannel>(channel_);
   }
 
   // The bench's bus: its history of every frame the tool sent, with arrival times.
@@ -46,15 +47,7 @@ class SharedBench : public CanChannelProvider {
   }
 
  private:
-  // Every channel the transport opens is the one bench.
-  struct Handle : CanChannel {
-    explicit Handle(std::shared_ptr<sim::BenchChannel> c) : channel(std::move(c)) {}
-    bool Open(const CanChannelConfig& config) override { return channel->Open(config); }
-    void Close() override { channel->Close(); }
-    bool Send(const CanFrame& frame, bool fd) override { return channel->Send(frame, fd); }
-    bool Receive(CanFrame& frame, bool& fd) override { return channel->Receive(frame, fd); }
-    std::shared_ptr<sim::BenchChannel> channel;
-  };
+  // The one bench; every channel the transport opens is a handle on it.
   std::shared_ptr<sim::BenchChannel> channel_;
 };
 
