@@ -32,6 +32,7 @@
 #include "transport/connection.h"
 #include "transport/frame_bus.h"
 #include "transport/rx_notify.h"
+#include "ops/script_replay.h"
 #include "ops/upgrade_run.h"
 #include "upgrade/image_crc.h"
 
@@ -84,10 +85,12 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
   ConnectUpgradeHandlers();
   ConnectServoDialogHandlers();
   ConnectFrameHandlers();
+  ConnectScriptHandlers();
   OnInitDialog();
 }
 
 CVornixPCToolsDlg::~CVornixPCToolsDlg() {
+  EndScriptWorker();
   qApp->removeEventFilter(this);
   bus_.SetNotifyTarget(nullptr);
   upgradeBatch_.reset();
@@ -208,6 +211,7 @@ void CVornixPCToolsDlg::SaveSettings() {
 }
 
 void CVornixPCToolsDlg::OnClose() {
+  EndScriptWorker();
   if (bus_.Connected.load() == 1) OnRelease();
   SaveSettings();
   bus_.SetNotifyTarget(nullptr);

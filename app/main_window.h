@@ -38,6 +38,8 @@ class UpgradeBatchHost;
 class UpgradeRun;
 class UpgradeTransfer;
 class WindowOpEvents;
+class ScriptReplay;
+struct ScriptRunState;
 struct DeviceInfoAssembly;
 struct DeviceInfoFlags;
 struct ResponseState;
@@ -151,6 +153,20 @@ class CVornixPCToolsDlg : public QDialog {
   void ReadRegister(int row);
   void WriteRegister(int row);
   void ExecuteAction(int row);
+  // Command scripts: file (1076), execute/stop (1077), pause (1078), loop
+  // (1081), family indicator (1082), simulation mode (1083); and saving the
+  // log view ("保存日志", Ctrl+S) as a script the replay reads back.
+  void ChooseScriptFile();
+  void OnScriptExecute();
+  void StartScript();
+  void StopScript();
+  void OnScriptPause();
+  void OnScriptLoop();
+  void OnScriptFamily();
+  void OnSimulationMode();
+  void SaveLog();
+  ScriptRunState& Script() { return *scriptState_; }
+  ScriptReplay& Replay() { return *scriptReplay_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -192,6 +208,9 @@ class CVornixPCToolsDlg : public QDialog {
   // Frames the adapter did not take since the connect, said once in the status label.
   void ShowSendFailuresOnce();
   void ForgetServoActivity();
+  void ConnectScriptHandlers();
+  // Stops a run and waits for its worker (close, destruction).
+  void EndScriptWorker();
   OpContext Operation() { return {bus_, clock_, nullptr}; }
   // Manual, cyclic, register and action frames.
   void ConnectFrameHandlers();
@@ -239,6 +258,9 @@ class CVornixPCToolsDlg : public QDialog {
   bool upgradeBatchFirst_ = true;
   QString upgradeBatchReport_;  // the lines of the batch that runs
   int cycleRow_ = 0;  // the manual row the next cyclic tick tries first
+  // Command scripts; the replay goes first on destruction, its worker with it.
+  std::unique_ptr<ScriptRunState> scriptState_;
+  std::unique_ptr<ScriptReplay> scriptReplay_;
 };
 
 }  // namespace vornix

@@ -8,6 +8,7 @@
 #include "cli/cli_events.h"
 #include "cli/cli_frames.h"
 #include "ops/carried_send.h"
+#include "cli/cli_replay.h"
 #include "ops/factory.h"
 #include "ops/id_change.h"
 #include "ops/op_texts.h"
@@ -66,6 +67,7 @@ class Runner {
     if (c.name == "mit" || c.name == "joint") status = RunMitCommand(c, context_, document_, table_);
     if (c.name == "reg") status = RunRegisterCommand(c, context_, events_, document_, table_);
     if (c.name == "action") status = RunActionCommand(c, context_, events_, document_, table_);
+    if (c.name == "replay") status = RunReplay(c, link_.Bus(), *context_.cancel, events_, document_, table_);
     if (context_.Cancelled()) status = kExitCancelled;
     link_.Bus().Log().TakeAll();
     if (c.name == "stream") return status;  // its records are the output

@@ -21,7 +21,7 @@ inline constexpr int kExitFile = 4;
 inline constexpr int kExitCancelled = 130;
 
 struct Command {
-  std::string name;  // scan, set-id, factory, restart, spin, stop-all, upgrade, stream, send, mit, joint
+  std::string name;  // scan, set-id, factory, restart, spin, stop-all, upgrade, stream, send, mit, joint, replay
   int servo = 0;
   int newId = 0;
   std::string action;  // factory: save | restore; spin: forward | reverse | stop; reg: read | write
@@ -43,6 +43,10 @@ struct Command {
   bool extended = false;
   std::vector<int> servos;  // stop-all: these, or every servo a scan lists
   MitArguments mit;  // mit, joint
+  // replay
+  bool loop = false;
+  bool simulation = false;
+  int interval = 10;
 };
 
 struct Output {

@@ -128,6 +128,18 @@ int main(int argc, char** argv) {
   action->add_option("--speed", command.speed, "Global speed (mode 5)")->capture_default_str();
   action->add_option("--force", command.force, "Global force or current (modes 3..5)")->capture_default_str();
 
+  CLI::App* replay = app.add_subcommand("replay", "Replay a command script: a text script, a PCAN trace (.trc) or a candump log");
+  replay->add_option("FILE", command.file, "The script")->required();
+  replay->add_flag("--loop", command.loop, "Start again at the end of the file, until interrupted");
+  replay->add_flag("--simulation", command.simulation, "Send-only simulation mode (\"仅下发仿真\") for a trace");
+  command.servo = 1;
+  replay->add_option("--servo", command.servo, "The selected servo: text lines without an identifier go to it")
+      ->check(CLI::Range(1, 255))
+      ->capture_default_str();
+  replay->add_option("--interval", command.interval, "Milliseconds between lines without a delay (1..1000)")
+      ->check(CLI::Range(1, 1000))
+      ->capture_default_str();
+
   std::vector<std::string> args = TakeBenchOption(argc, argv, link.bench);
   try {
     app.parse(args);

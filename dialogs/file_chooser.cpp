@@ -21,5 +21,15 @@ std::optional<QString> QtFileChooser::ChooseFileToOpen(QWidget* owner, const QSt
 }
 
 QString QtFileChooser::StartFolder() const { return lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_; }
+std::optional<QString> QtFileChooser::ChooseFileToSave(QWidget* owner, const QString& defaultSuffix,
+                                                       const QStringList& nameFilters, QString& chosenFilter) {
+  QFileDialog dialog(owner);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(defaultSuffix);
+  dialog.setNameFilters(nameFilters);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  chosenFilter = dialog.selectedNameFilter();
+  return dialog.selectedFiles().first();
+}
 
 }  // namespace vornix

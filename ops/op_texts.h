@@ -75,3 +75,17 @@ namespace vornix::op_texts {
 // A typed value that is a number but so large that no frame can carry its code.
 inline constexpr char kValueCannotBeEncoded[] = "数值过大，无法编码！";
 }  // namespace vornix::op_texts
+// Command scripts (a bad servo ID, a file that cannot be opened and a worker
+// that cannot start are told with the upgrade's texts above).
+namespace vornix::op_texts {
+inline constexpr char kScriptStarting[] = "开始执行文件！";
+inline constexpr char kNoScriptChosen[] = "请先选择执行文件！";
+inline constexpr char kScriptFileEmpty[] = "执行文文件为空！！";  // as the tool has always written it
+inline constexpr char kScriptCounterStart[] = "总xxx行当前xxx行";
+inline constexpr char kScriptCounter[] = "共%llu行将执行%llu行";
+inline constexpr char kScriptStopped[] = "停止执行文件！";
+}  // namespace vornix::op_texts
+
+namespace vornix::op_policy {
+inline constexpr int kScriptPauseMs = 10;  // one turn of a paused script worker
+}  // namespace vornix::op_policy

@@ -12,6 +12,7 @@
 
 #include "sim/bench_channel.h"
 #include "sim/bench_config.h"
+#include "sim/shared_bench_channel.h"
 #include "transport/can_channel.h"
 
 namespace vornix {
@@ -30,7 +31,7 @@ class SharedBench : public CanChannelProvider {
   }
 
   std::unique_ptr<CanChannel> Create(const std::string&, const std::string&) override {
-    return std::make_unique<Handle>(channel_);
+    return std::make_unique<sim::SharedBenchChannel>(channel_);
   }
 
   // Every frame the bench took from the tool, with its bus time.
@@ -48,6 +49,8 @@ class SharedBench : public CanChannelProvider {
     });
     return mode;
   }
+  // The bench's bus: its history of every frame the tool sent, with arrival times.
+  sim::SimulatedBus& Bus() { return channel_->Bus(); }
 
   // The image the servo with `id` received over either transfer.
   std::vector<uint8_t> ReceivedImage(int id, bool registerFrames) const {
@@ -82,6 +85,7 @@ class SharedBench : public CanChannelProvider {
     }
     std::shared_ptr<sim::BenchChannel> channel;
   };
+  // The one bench; every channel the transport opens is a handle on it.
   std::shared_ptr<sim::BenchChannel> channel_;
 };
 

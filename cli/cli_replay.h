@@ -1,0 +1,18 @@
+#pragma once
+// vornix-cli replay: a command script on the bus, as the window's "执行" runs it.
+
+#include <atomic>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "cli/cli_command.h"
+#include "ops/op_context.h"
+
+namespace vornix::cli {
+
+// Runs the replay to its end (or until `cancel`); fills the result document
+// and the table, and returns the exit status.
+int RunReplay(const Command& command, FrameBus& bus, const std::atomic<bool>& cancel, OpEvents& events,
+              nlohmann::json& document, std::string& table);
+
+}  // namespace vornix::cli

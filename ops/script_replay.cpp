@@ -1,0 +1,107 @@
+#include "ops/script_replay.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "ops/op_texts.h"
+#include "script/script_file.h"
+#include "transport/op_clock.h"
+
+namespace vornix {
+
+ScriptReplay::ScriptReplay(FrameBus& bus, ScriptRunState& state, const TelemetryPublisher* telemetry)
+    : bus_(bus), state_(state), telemetry_(telemetry) {}
+
+ScriptReplay::~ScriptReplay() {
+  Stop();
+  Join();
+}
+
+ScriptStart ScriptReplay::Start(const ScriptStartRequest& request, OpEvents& events, EndHandler onEnd) {
+  if (request.servoId == 0) {
+    events.Message(op_texts::kBadTargetId);
+    return ScriptStart::BadServoId;
+  }
+  events.Status(op_texts::kScriptStarting);
+  if (request.path.empty()) {
+    events.Message(op_texts::kNoScriptChosen);
+    return ScriptStart::NoPath;
+  }
+  if (state_.running.load()) return ScriptStart::AlreadyRunning;
+  Join();  // a worker told to stop is gone within a moment: its waits end with Stop
+  auto file = std::make_unique<ScriptFile>();
+  int cause = 0;
+  if (!file->Open(request.path, cause)) {
+    char text[96];
+    std::snprintf(text, sizeof text, op_texts::kFileMissing, cause);
+    events.Message(text);
+    return ScriptStart::OpenFailed;
+  }
+  const ScriptFamily family = ChooseScriptFamily(request.path, file->FirstNonEmptyLine());
+  state_.family = family;
+  state_.lineCounter = 0;
+  state_.totalLines = file->CountLines();
+  if (state_.totalLines.load() == 0) {
+    state_.SetCounterText(op_texts::kScriptFileEmpty);
+    return ScriptStart::EmptyFile;
+  }
+  char counter[96];
+  std::snprintf(counter, sizeof counter, op_texts::kScriptCounter,
+                static_cast<unsigned long long>(state_.totalLines.load()), 1ull);
+  state_.SetCounterText(counter);
+  state_.servoId = request.servoId;
+  state_.intervalMs = request.intervalMs;
+  if (request.beforeLaunch) request.beforeLaunch();
+  state_.running = true;
+  framesSent_ = 0;
+  const uint64_t run = ++run_;
+  try {
+    workerAlive_ = true;
+    worker_ = std::thread(&ScriptReplay::Work, this, std::move(file), family, run, std::move(onEnd));
+  } catch (const std::system_error&) {
+    workerAlive_ = false;
+    state_.running = false;
+    events.Message(op_texts::kThreadFailed);
+    return ScriptStart::ThreadFailed;
+  }
+  return ScriptStart::Started;
+}
+
+void ScriptReplay::Work(std::unique_ptr<ScriptFile> file, ScriptFamily family, uint64_t run, EndHandler onEnd) {
+  const ScriptWorkerContext context{bus_, state_, telemetry_, wake_, framesSent_};
+  if (IsRecordedFamily(family))
+    RunRecordedScript(context, *file, family);
+  else
+    RunTextScript(context, *file);
+  file.reset();
+  workerAlive_ = false;
+  if (state_.running.load() && onEnd) onEnd(run);
+}
+
+void ScriptReplay::Stop() {
+  state_.running = false;
+  wake_.Notify();
+}
+
+void ScriptReplay::Join() {
+  if (worker_.joinable()) worker_.join();
+}
+
+bool ScriptReplay::WorkerAlive() const { return workerAlive_.load(); }
+
+ScriptStart RunScriptReplay(ScriptReplay& replay, const ScriptStartRequest& request, OpEvents& events,
+                            const std::atomic<bool>& cancel, const std::function<void()>& everyPoll) {
+  const ScriptStart start = replay.Start(request, events);
+  if (start != ScriptStart::Started) return start;
+  const OpClock clock;
+  while (replay.WorkerAlive()) {
+    if (!clock.SleepMs(op_policy::kScriptPauseMs, cancel)) break;
+    if (everyPoll) everyPoll();
+  }
+  replay.Stop();
+  replay.Join();
+  if (everyPoll) everyPoll();
+  return start;
+}
+
+}  // namespace vornix

@@ -1,0 +1,43 @@
+#pragma once
+// The state of the one script run of a process, shared by its front end (the
+// user-interface thread) and the worker: flags as atomics, the counter text
+// under its own lock.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "ops/op_texts.h"
+#include "script/script_family.h"
+
+namespace vornix {
+
+struct ScriptRunState {
+  std::atomic<bool> running{false};  // clearing it asks the worker to end
+  std::atomic<bool> paused{false};   // survives Stop and a new run
+  std::atomic<bool> looping{false};  // read at each end of the file
+  std::atomic<ScriptFamily> family{ScriptFamily::Text};
+  std::atomic<bool> sendOnlySimulation{true};  // "仅下发仿真"; false is "全仿真"
+  std::atomic<uint64_t> totalLines{0};
+  std::atomic<uint64_t> lineCounter{0};
+  // What the window reads while a run goes, written by the front end at the
+  // start: the selected servo (the default identifier) and the interval.
+  std::atomic<int> servoId{0};
+  std::atomic<int> intervalMs{10};
+
+  std::string CounterText() const {
+    std::lock_guard lock(counterLock_);
+    return counterText_;
+  }
+  void SetCounterText(std::string text) {
+    std::lock_guard lock(counterLock_);
+    counterText_ = std::move(text);
+  }
+
+ private:
+  mutable std::mutex counterLock_;
+  std::string counterText_ = op_texts::kScriptCounterStart;
+};
+
+}  // namespace vornix

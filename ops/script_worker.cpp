@@ -1,0 +1,215 @@
+#include "ops/script_worker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "ops/op_texts.h"
+#include "script/script_file.h"
+#include "script/text_script.h"
+#include "servo/commands.h"
+#include "telemetry/telemetry_publisher.h"
+
+namespace vornix {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::microseconds;
+
+// The longest schedule a script can ask for, about 31 years: keeps the
+// deadlines inside the clock's range whatever the file says.
+constexpr double kMaxScheduleUs = 1e15;
+// Records go out for text lines with identifiers below 256, and for trace
+// lines up to and including 256.
+constexpr uint32_t kTextTelemetryIdMax = 255;
+constexpr uint32_t kTraceTelemetryIdMax = 256;
+constexpr uint8_t kMotionCommand = 0xA1;
+constexpr uint8_t kActionCommand = 0xAA;
+
+int64_t SaturatedUs(double us) { return int64_t(std::clamp(us, -kMaxScheduleUs, kMaxScheduleUs)); }
+
+class Waits {
+ public:
+  explicit Waits(const ScriptWorkerContext& context) : c_(context) {}
+
+  bool Running() const { return c_.state.running.load(); }
+
+  // Sleeps until `deadline`; false as soon as the run is stopped.
+  bool SleepUntil(Clock::time_point deadline) const {
+    std::unique_lock lock(c_.wake.lock);
+    return !c_.wake.condition.wait_until(lock, deadline, [this] { return !Running(); });
+  }
+  // The specified pacing of recorded traces: spins, looking at the stop flag.
+  bool SpinUntil(Clock::time_point deadline) const {
+    while (Clock::now() < deadline)
+      if (!Running()) return false;
+    return Running();
+  }
+  // Idles in 10 ms turns while paused; returns how long, so a schedule can
+  // move on by as much and not rush to catch up afterwards.
+  Clock::duration WhilePaused() const {
+    const Clock::time_point start = Clock::now();
+    while (c_.state.paused.load() && Running())
+      SleepUntil(Clock::now() + std::chrono::milliseconds(op_policy::kScriptPauseMs));
+    return Clock::now() - start;
+  }
+
+ private:
+  const ScriptWorkerContext& c_;
+};
+
+enum class Turn { Line, Paused, Restarted, End };
+
+// The housekeeping of one turn of a worker's loop: idles while paused (the
+// schedule moves on by as long), goes back to the first line at the end of
+// the file when looping, or reads the next line into `text`.
+Turn NextTurn(const Waits& waits, ScriptRunState& state, ScriptFile& file, Clock::time_point& runStart,
+              std::string& text) {
+  if (!waits.Running()) return Turn::End;
+  if (state.paused.load()) {
+    runStart += waits.WhilePaused();
+    return Turn::Paused;
+  }
+  if (state.lineCounter.load() >= state.totalLines.load()) {
+    if (!state.looping.load()) return Turn::End;
+    state.lineCounter = 0;
+    file.Rewind();
+    runStart = Clock::now();
+    return Turn::Restarted;
+  }
+  file.ReadLine(text);
+  return Turn::Line;
+}
+
+void CountLine(ScriptRunState& state) {
+  const uint64_t counter = state.lineCounter.fetch_add(1) + 1;
+  char text[96];
+  std::snprintf(text, sizeof text, op_texts::kScriptCounter, static_cast<unsigned long long>(state.totalLines.load()),
+                static_cast<unsigned long long>(counter + 1));
+  state.SetCounterText(text);
+}
+
+void Send(const ScriptWorkerContext& c, const ScriptLine& line) {
+  c.bus.SendFrame(line.Frame());
+  c.framesSent.fetch_add(1);
+}
+
+// A cmd record for a motion or action command: TP, TV and TI from data bytes
+// 1..6, little-endian; for recorded traces TP is signed and identifier 256 counts.
+void PublishCommand(const ScriptWorkerContext& c, const ScriptLine& line, bool recorded) {
+  const uint32_t idMax = recorded ? kTraceTelemetryIdMax : kTextTelemetryIdMax;
+  if (c.telemetry == nullptr || line.format != kStandardFormat || line.identifier > idMax) return;
+  if (line.data[0] != kMotionCommand && line.data[0] != kActionCommand) return;
+  auto word = [&](int at) { return uint16_t(line.data[at] | line.data[at + 1] << 8); };
+  TelemetryValues values;
+  values.Add("TP", recorded ? double(int16_t(word(1))) : double(word(1)));
+  values.Add("TV", word(3));
+  values.Add("TI", word(5));
+  c.telemetry->Publish(RecordKind::Cmd, int(line.identifier), values.View());
+}
+
+std::optional<int64_t> OffsetUs(const ScriptLine& line) {
+  if (line.timeUs) return line.timeUs;
+  if (line.timeStamp) return SaturatedUs(std::trunc(double(*line.timeStamp) * 1000.0));
+  return std::nullopt;
+}
+
+}  // namespace
+
+void RunTextScript(const ScriptWorkerContext& c, ScriptFile& file) {
+  ScriptRunState& state = c.state;
+  const Waits waits(c);
+  // The replay's position in the script's own time: every wait moves it on by
+  // what the script asks for, and the worker sleeps until the run's start plus
+  // the position, so the sleeps' overshoot never adds up.
+  Clock::time_point runStart = Clock::now();
+  int64_t scheduleUs = 0;
+  bool firstStamp = true;
+  double previousStamp = 0;
+  std::string text;
+  for (Turn turn; (turn = NextTurn(waits, state, file, runStart, text)) != Turn::End;) {
+    if (turn == Turn::Restarted) {
+      firstStamp = true;
+      scheduleUs = 0;
+    }
+    if (turn != Turn::Line) continue;
+    const ScriptLine line = ParseTextLine(text, state.servoId.load());
+    if (line.kind == ScriptLineKind::Empty) {
+      state.lineCounter.fetch_add(1);
+      continue;
+    }
+    int64_t delay = 0;
+    if (line.timeStamp) {
+      const double t = *line.timeStamp;
+      if (firstStamp) previousStamp = t;
+      firstStamp = false;
+      if (t > previousStamp) {
+        const double gap = t - previousStamp;
+        delay = int64_t(std::min(std::trunc(gap + 0.4), double(INT32_MAX - 1))) + 1;
+        previousStamp = t;
+        scheduleUs = SaturatedUs(double(scheduleUs) + gap * 1000.0);
+      } else {
+        delay = 1;
+      }
+    }
+    if (line.kind == ScriptLineKind::Skipped) continue;
+    if (delay > 1 && !waits.SleepUntil(runStart + microseconds(scheduleUs))) break;
+    if (line.delay) delay = *line.delay;
+    if (line.YieldsFrame()) {
+      if (!waits.Running()) break;
+      Send(c, line);
+    }
+    CountLine(state);
+    if (line.YieldsFrame()) PublishCommand(c, line, false);
+    if (delay == 0) delay = state.intervalMs.load();
+    if (delay > 1) {
+      // What is slept after the frame counts into the stamps, so the next
+      // stamped line waits only for what is still to come.
+      scheduleUs = SaturatedUs(double(scheduleUs) + double(delay - 1) * 1000.0);
+      previousStamp += double(delay - 1);
+      if (!waits.SleepUntil(runStart + microseconds(scheduleUs))) break;
+    }
+  }
+}
+
+void RunRecordedScript(const ScriptWorkerContext& c, ScriptFile& file, ScriptFamily family) {
+  ScriptRunState& state = c.state;
+  const Waits waits(c);
+  if (state.sendOnlySimulation.load()) c.bus.SendFrame(SimulationMode(true));
+  // Each line is due at the run's start plus its offset from the first one.
+  // A first offset of 0 or less, or an offset that goes back, starts the
+  // schedule again from that line: it is sent at once.
+  Clock::time_point runStart = Clock::now();
+  int64_t originUs = 0;
+  int64_t previousUs = 0;  // 0: no earlier offset, as at the start
+  std::string text;
+  for (Turn turn; (turn = NextTurn(waits, state, file, runStart, text)) != Turn::End;) {
+    if (turn == Turn::Restarted) previousUs = 0;
+    if (turn != Turn::Line) continue;
+    const ScriptLine line = ParseScriptLine(family, text, 0);
+    if (line.kind == ScriptLineKind::Comment) {
+      state.lineCounter.fetch_add(1);
+      continue;
+    }
+    if (line.complete || (family == ScriptFamily::Candump && line.YieldsFrame())) PublishCommand(c, line, true);
+    if (const std::optional<int64_t> t = OffsetUs(line)) {
+      if (previousUs > 0 && *t >= previousUs) {
+        if (!waits.SpinUntil(runStart + microseconds(*t - originUs))) break;
+      } else {
+        originUs = *t;
+        runStart = Clock::now();
+      }
+      previousUs = *t;
+    }
+    if (line.YieldsFrame()) {
+      if (!waits.Running()) break;
+      Send(c, line);
+    }
+    CountLine(state);
+  }
+  if (state.sendOnlySimulation.load()) c.bus.SendFrame(SimulationMode(false));
+}
+
+}  // namespace vornix

@@ -1,0 +1,28 @@
+#pragma once
+// Which reader a script file is replayed with, chosen once per run.
+
+#include <string_view>
+
+#include "script/script_line.h"
+
+namespace vornix {
+
+enum class ScriptFamily {
+  Text,     // the tool's log lines and command lines: "单ID"
+  Trace,    // PCAN trace files: "多ID"
+  Candump,  // candump -l logs: also every frame with its own identifier
+};
+
+// A path containing ".trc" (case-sensitive, anywhere) is a trace; otherwise
+// a file whose first non-empty line is a candump line is a candump log; any
+// other file is a text script.
+ScriptFamily ChooseScriptFamily(std::string_view path, std::string_view firstNonEmptyLine);
+
+// True for the families whose frames carry their own identifiers and are
+// paced from their recorded times.
+inline bool IsRecordedFamily(ScriptFamily family) { return family != ScriptFamily::Text; }
+
+// Reads one line with the family's reader; `servoId` is used by text scripts only.
+ScriptLine ParseScriptLine(ScriptFamily family, std::string_view line, int servoId);
+
+}  // namespace vornix

@@ -1,0 +1,79 @@
+#include "script/script_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "script/line_scan.h"
+
+namespace vornix {
+
+bool ScriptFile::Open(const std::string& path, int& cause) {
+  Close();
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) {
+    cause = errno;
+    return false;
+  }
+  struct stat info {};
+  if (fstat(fileno(file_), &info) != 0 || S_ISDIR(info.st_mode)) {
+    cause = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void ScriptFile::Close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void ScriptFile::Rewind() {
+  if (file_ != nullptr) {
+    std::clearerr(file_);
+    // Drops what is buffered, so a pass after a rewind reads the file as it is now.
+    std::fflush(file_);
+    std::fseek(file_, 0, SEEK_SET);
+  }
+}
+
+bool ScriptFile::ReadLine(std::string& line) {
+  line.clear();
+  if (file_ == nullptr) return false;
+  int c = std::getc(file_);
+  if (c == EOF) return false;
+  for (; c != EOF && c != '\n'; c = std::getc(file_))
+    if (line.size() < kMaxScriptLineBytes) line.push_back(char(c));
+  if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+uint64_t ScriptFile::CountLines() {
+  Rewind();
+  uint64_t lines = 0;
+  if (file_ == nullptr) return 0;
+  bool open = false;  // bytes seen since the last LF
+  for (int c = std::getc(file_); c != EOF; c = std::getc(file_)) {
+    if (c == '\n') {
+      ++lines;
+      open = false;
+    } else {
+      open = true;
+    }
+  }
+  if (open) ++lines;
+  Rewind();
+  return lines;
+}
+
+std::string ScriptFile::FirstNonEmptyLine() {
+  Rewind();
+  std::string line;
+  while (ReadLine(line))
+    if (!TrimScriptSpace(line).empty()) break;
+  Rewind();
+  return line;
+}
+
+}  // namespace vornix

@@ -1,0 +1,185 @@
+// Command scripts from the main window on the bench: the buttons of the
+// "文件与日志" group, the counter label, Stop and close during a run, and a
+// saved log that replays to the frames it records.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include "app/label_state.h"
+#include "app/main_window_ids.h"
+#include "dialogs/file_chooser.h"
+#include "ops/script_replay.h"
+#include "servo/commands.h"
+#include "tests/support/bench_window.h"
+#include "tests/support/shared_bench.h"
+
+namespace vornix {
+namespace {
+
+using namespace main_ids;
+using Received = sim::SimulatedBus::ReceivedFrame;
+
+constexpr int kScriptPath = 1075, kChoose = 1076, kRun = 1077, kPause = 1078, kLoop = 1081, kFamily = 1082,
+              kSimulation = 1083, kInterval = 1079;
+
+struct SavingChooser : FileChooser {
+  std::optional<QString> ChooseFileToOpen(QWidget*, const QString& suffix, const QStringList& filters) override {
+    asked << suffix << filters;
+    return open;
+  }
+  std::optional<QString> ChooseFileToSave(QWidget*, const QString&, const QStringList& filters,
+                                          QString& chosen) override {
+    saveFilters = filters;
+    chosen = filters.value(saveChoice);
+    return save;
+  }
+  std::optional<QString> open, save;
+  QStringList asked, saveFilters;
+  int saveChoice = 0;
+};
+
+struct ScriptWindow : testing::Test {
+  ScriptWindow() : shared("[bench]\n") {
+    bench.provider = &shared;
+    bench.files = &chooser;
+    bench.Connect();
+    bench.Controls().As<QComboBox>(kServoId)->setEditText("2");
+    bench.Controls().SetText(kInterval, "1");
+    EXPECT_TRUE(bench.window->ReadFields());  // as a selection in the box does
+    shared.Bus().ClearHistory();
+  }
+  QString Write(const char* name, const QByteArray& text) {
+    QFile f(bench.folder.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    return f.fileName();
+  }
+  void Click(int id) { bench.Controls().As<QAbstractButton>(id)->click(); }
+  QString Text(int id) { return bench.Controls().Text(id); }
+  bool WaitForIdle(int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (Text(kRun) != "执行" && t.elapsed() < ms) QTest::qWait(2);
+    return Text(kRun) == "执行";
+  }
+  std::vector<Received> Frames() {
+    std::vector<Received> frames;
+    for (const Received& r : shared.Bus().History())
+      if (!(r.frame.Identifier() == 0 && r.frame.data[0] == opcode::kSimulationMode) &&
+          r.frame.data[0] != opcode::kAnglePrint)
+        frames.push_back(r);
+    return frames;
+  }
+
+  SharedBench shared;
+  SavingChooser chooser;
+  BenchWindow bench;
+};
+
+TEST_F(ScriptWindow, TextScriptGoesToTheSelectedServoAndTheRunStopsAtTheEnd) {
+  chooser.open = Write("cmd.txt", "a6 00\nb1\n");
+  Click(kChoose);
+  EXPECT_EQ(chooser.asked, (QStringList{"txt", "cmd Files (*.txt)", "cmd Files (*.trc)", "All Files (*)"}));
+  EXPECT_EQ(Text(kScriptPath), *chooser.open);
+  Click(kRun);
+  EXPECT_EQ(Text(kRun), "停止") << bench.messages.texts.join('|').toStdString();
+  EXPECT_EQ(Text(kFamily), "单ID");
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(Text(kStatusLabel), "停止执行文件！");
+  EXPECT_EQ(Text(kScriptCounter), "共2行将执行3行");
+  EXPECT_EQ(Text(kAnglePrintButton), "开始角度打印") << "Stop switches angle printing off";
+  const std::vector<Received> frames = Frames();
+  ASSERT_EQ(frames.size(), 2u);
+  for (const Received& r : frames) EXPECT_EQ(r.frame.Identifier(), 2u);
+}
+
+TEST_F(ScriptWindow, RefusedStartsSendNothing) {
+  bench.Controls().As<QComboBox>(kServoId)->setEditText("0");
+  bench.Controls().SetText(kScriptPath, Write("run.trc", "1 1.0 DT 0005 Rx 1 a6\n"));
+  Click(kRun);
+  bench.Controls().As<QComboBox>(kServoId)->setEditText("2");
+  bench.Controls().SetText(kScriptPath, Write("empty.txt", ""));
+  Click(kRun);
+  bench.Controls().SetText(kInterval, "0");  // out of 1..1000: the read of the fields fails
+  bench.Controls().SetText(kScriptPath, Write("cmd.txt", "b1\n"));
+  Click(kRun);
+  EXPECT_EQ(bench.messages.texts.value(0), "设备号错误！") << "even for a trace";
+  EXPECT_EQ(Text(kScriptCounter), "执行文文件为空！！");
+  EXPECT_EQ(Text(kRun), "执行");
+  QTest::qWait(20);
+  EXPECT_TRUE(Frames().empty());
+}
+
+TEST_F(ScriptWindow, ButtonsSwitchTheirFlagsAndSimulationModeSendsAtOnce) {
+  Click(kPause);
+  Click(kLoop);
+  EXPECT_EQ(Text(kPause), "继续");
+  EXPECT_EQ(Text(kLoop), "单次");
+  EXPECT_TRUE(bench.window->Script().paused.load());
+  EXPECT_TRUE(bench.window->Script().looping.load());
+  Click(kFamily);
+  EXPECT_EQ(Text(kFamily), "多ID");
+  Click(kSimulation);
+  EXPECT_EQ(Text(kSimulation), "全仿真");
+  Click(kSimulation);
+  EXPECT_EQ(Text(kSimulation), "仅下发仿真");
+  const std::vector<Received> all = shared.Bus().History();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].frame.data[1], 0x00) << "EF 00: full mode";
+  EXPECT_EQ(all[1].frame.data[1], 0x01) << "EF 01: send-only mode";
+}
+
+TEST_F(ScriptWindow, StopDuringALongWaitAndCloseDuringARun) {
+  bench.Controls().SetText(kScriptPath, Write("slow.txt", "00 02:b1:99999999\nb1\n"));
+  Click(kRun);
+  QElapsedTimer t;
+  t.start();
+  while (Frames().empty() && t.elapsed() < 2000) QTest::qWait(2);
+  Click(kRun);
+  EXPECT_EQ(Text(kRun), "执行");
+  bench.window->Replay().Join();
+  EXPECT_EQ(Frames().size(), 1u) << "nothing after Stop";
+  Click(kRun);  // a new run at once, then the window closes under it
+  EXPECT_EQ(Text(kRun), "停止");
+  t.restart();
+  bench.window->close();
+  bench.window.reset();
+  EXPECT_LT(t.elapsed(), 1000) << "the worker is stopped and joined on close";
+}
+
+TEST_F(ScriptWindow, SavedLogReplaysToTheSameFrames) {
+  bench.Controls().SetText(kScriptPath, Write("cmd.txt", "a6 00\n00 03:b1 01\n00 14 01 83:01 02\n"));
+  Click(kRun);
+  ASSERT_TRUE(WaitForIdle());
+  QTest::qWait(150);  // the log timer moves the lines into the view
+  const std::vector<Received> first = Frames();
+  ASSERT_EQ(first.size(), 3u);
+  chooser.save = bench.folder.filePath("saved.txt");
+  // The log view's context menu holds the action, with Ctrl+S.
+  const QList<QAction*> actions = bench.Controls().Widget(kLogView)->actions();
+  ASSERT_EQ(actions.size(), 1);
+  EXPECT_EQ(actions[0]->text(), "保存日志");
+  EXPECT_EQ(actions[0]->shortcut(), QKeySequence(QKeySequence::Save));
+  actions[0]->trigger();
+  EXPECT_EQ(chooser.saveFilters.size(), 4);
+  shared.Bus().ClearHistory();
+  bench.Controls().SetText(kScriptPath, *chooser.save);
+  Click(kRun);
+  ASSERT_TRUE(WaitForIdle());
+  const std::vector<Received> again = Frames();
+  ASSERT_EQ(again.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(again[i].frame.Identifier(), first[i].frame.Identifier()) << i;
+    EXPECT_EQ(again[i].frame.format, first[i].frame.format) << i;
+    EXPECT_EQ(again[i].frame.length, first[i].frame.length) << i;
+    EXPECT_EQ(again[i].frame.data, first[i].frame.data) << i;
+  }
+}
+
+}  // namespace
+}  // namespace vornix

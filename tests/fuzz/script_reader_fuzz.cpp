@@ -1,0 +1,42 @@
+// libFuzzer target of one script reader (SCRIPT_READER: 0 text, 1 trace,
+// 2 candump): the input is a file's bytes, read line by line as the replay
+// reads it. Nothing may crash, hang or read out of bounds, and a frame the
+// reader yields must be one the transport can carry.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "script/candump_script.h"
+#include "script/log_export.h"
+#include "script/text_script.h"
+#include "script/trace_script.h"
+
+namespace {
+
+vornix::ScriptLine Read(std::string_view line) {
+#if SCRIPT_READER == 0
+  for (vornix::LogExport format : {vornix::LogExport::AllLines, vornix::LogExport::AllCandump})
+    (void)vornix::ExportLogLine(line, format);
+  return vornix::ParseTextLine(line, 7);
+#elif SCRIPT_READER == 1
+  return vornix::ParseTraceLine(line);
+#else
+  return vornix::ParseCandumpLine(line);
+#endif
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  for (size_t start = 0; start <= bytes.size();) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    const vornix::ScriptLine line = Read(bytes.substr(start, end - start));
+    if (line.YieldsFrame() && line.dataCount > vornix::kMaxFrameData) std::abort();
+    if (line.YieldsFrame() && line.format == vornix::kExtendedFormat && line.identifier > 0x1FFFFFFF) std::abort();
+    start = end + 1;
+  }
+  return 0;
+}
