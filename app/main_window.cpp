@@ -61,6 +61,7 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
   ConnectResponseHandlers();
   ConnectServoHandlers();
   ConnectUpgradeHandlers();
+  ConnectProductionTestHandlers();
   OnInitDialog();
 }
 

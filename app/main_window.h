@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -13,8 +14,12 @@
 #include "app/window_timers.h"
 #include "dialogs/data_exchange.h"
 #include "ops/factory.h"
+#include "ops/lock_test.h"
+#include "ops/one_key_test.h"
+#include "ops/op_texts.h"
 #include "ops/op_context.h"
 #include "ops/servo_commands.h"
+#include "rx/rotation_test.h"
 #include "servo/commands.h"
 #include "telemetry/telemetry_publisher.h"
 #include "transport/frame.h"
@@ -98,7 +103,7 @@ class CVornixPCToolsDlg : public QDialog {
   void RestartServo();
   void SendMotion(MotionDirection direction);
   void ToggleAnglePrint();
-  MotionDirection Motion() const { return motionDirection_; }
+  MotionDirection Motion() const { return motion_.direction; }
   // Connect (1002) and release (1006); the release also runs on close and hot-plug.
   void OnConnect();
   void OnRelease();
@@ -114,6 +119,21 @@ class CVornixPCToolsDlg : public QDialog {
   UpgradeTransfer& Upgrade();
   // One line of an upgrade's report: status label, its colour, the info box.
   void ReportUpgradeLine(const QString& line, bool success);
+
+  // Production tests: the one-key test (1061), the lock tests (1058, 1059)
+  // and their sequence on timer 2, the expected ID and version checks, and
+  // the per-unit report beside the settings.
+  void StartOneKeyTest();
+  void LockTest(LockTarget target);
+  void StartLockSequence();
+  void LockSequenceTick();
+  void CheckExpectedId();
+  void CheckExpectedVersion();
+  const RotationTest& Rotation() const { return *rotation_; }
+  bool LockPending() const { return lockPending_; }
+  QString TestReportPath() const;
+  // How long the turning half of a one-key test may take before it fails.
+  void SetOneKeyTestTimeoutMs(int ms) { oneKeyTimeoutMs_ = ms; }
 
  protected:
   bool event(QEvent* event) override;
@@ -150,6 +170,13 @@ class CVornixPCToolsDlg : public QDialog {
   void EndUpgradeBatch();
   OpContext Operation() { return {bus_, clock_, nullptr}; }
   friend class UpgradeBatchFromServoBox;
+  // Production tests.
+  void ConnectProductionTestHandlers();
+  void ShowVerdict(int labelId, uint8_t verdict);
+  void WriteTestReport(const OneKeyTestRecord& record);
+  // Release: the running test is forgotten and 1061 usable again.
+  void ResetProductionTest();
+  friend class RotationTestFromWindow;
 
   FrameBus& bus_;
   MessageSink& messages_;
@@ -161,7 +188,7 @@ class CVornixPCToolsDlg : public QDialog {
   WindowTimers timers_;
   std::unique_ptr<ResponseState> responses_;
   FactoryCode factoryCode_{};  // from the last FactoryCodeReply; zeros until one is seen
-  MotionDirection motionDirection_ = MotionDirection::Stopped;
+  MotionState motion_;  // written by the motion commands, read by the rotation test
   CanChannelProvider* channels_;
   std::unique_ptr<CanChannelProvider> ownChannels_;
   std::unique_ptr<Connection> connection_;
@@ -177,6 +204,13 @@ class CVornixPCToolsDlg : public QDialog {
   uint32_t crcPolynomial_;
   bool upgradeBatchFirst_ = true;
   QString upgradeBatchReport_;  // the lines of the batch that runs
+  // Production tests.
+  std::unique_ptr<RotationTestHost> rotationHost_;
+  std::unique_ptr<RotationTest> rotation_;
+  bool lockPending_ = false;  // from StartLockSequence until LockSequenceTick has run
+  QTimer oneKeyTimeout_;      // ends a turning half that never ends by itself
+  int oneKeyTimeoutMs_ = op_policy::kRotationTimeoutMs;
+  OneKeyTestRecord oneKeyRecord_;  // the test that runs, for the report
 };
 
 }  // namespace vornix

@@ -79,6 +79,7 @@ void CVornixPCToolsDlg::OnConnect() {
 
 void CVornixPCToolsDlg::OnRelease() {
   StopUpgradeTransfer();
+  ResetProductionTest();
   if (connection_->Release(members_.adapterKind.toStdString())) {
     for (int id : kConnectionDependent) controls_->Enable(id, false);
     for (int id : kNeverEnabled) controls_->Enable(id, false);

@@ -55,7 +55,7 @@ void CVornixPCToolsDlg::OnTimer(int number) {
       MonitorUpgrade();
       break;
     case kLockSequenceTimer:
-      // LockSequenceTick: the production lock test sequence goes here.
+      LockSequenceTick();
       break;
     case kCycleTimer:
       // CycleTick: the cyclic frame sender goes here.

@@ -80,7 +80,8 @@ void CVornixPCToolsDlg::ShowSelectedServoIdentity() {
   members_.versionText = QString::fromLatin1(text.data(), qsizetype(text.size()));
   UpdateData(false);
   UpdateData(true);
-  // CheckExpectedId and CheckExpectedVersion of the production tests go here.
+  CheckExpectedId();
+  CheckExpectedVersion();
 }
 
 void CVornixPCToolsDlg::ChangeServoId() {
@@ -117,7 +118,7 @@ void CVornixPCToolsDlg::RestartServo() {
 
 void CVornixPCToolsDlg::SendMotion(MotionDirection direction) {
   if (!ReadFields()) return;
-  motionDirection_ = direction;
+  motion_ = {direction, 0};  // every motion command starts the one-key test phase again
   vornix::SendMotion(Operation(), members_.selectedServoId, direction);
 }
 

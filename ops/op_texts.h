@@ -38,6 +38,13 @@ inline constexpr char kWrongHardware[] = "固件硬件版本不正确！";
 inline constexpr char kNoAnswer[] = "设备无响应！";
 inline constexpr char kBatchDone[] = "升级操作完成\r\n";
 
+// Production tests.
+inline constexpr char kVerdictLabel[] = "---------------------";
+inline constexpr char kExpectedIdLabel[] = "期望ID:";
+inline constexpr char kExpectedVersionLabel[] = "期望软件版本:";  // ASCII colon: the dialog's own ends in "："
+// The per-unit report could not take a test's line (the verdicts stand).
+inline constexpr char kReportNotWritten[] = "测试报告无法写入：%s";
+
 }  // namespace vornix::op_texts
 
 namespace vornix::op_policy {
@@ -53,5 +60,13 @@ inline constexpr int kFactoryRescanPauseMs = 2000;  // before the scan that foll
 inline constexpr int kBatchEndPauseMs = 1500;       // before the scan that closes an upgrade batch
 inline constexpr int kBatchEndId = 254;             // an upgrade batch stops at this entry
 inline constexpr int kUpgradePollMs = 10;             // how often a blocking upgrade looks at its transfer
+
+// Production tests.
+inline constexpr int kLockSettleMs = 2000;    // a lock's time to reach its angle
+inline constexpr int kAngleAnswerMs = 20;     // after the angle query
+inline constexpr int kLockSequenceMs = 2300;  // from the +178 lock to the -178 one
+// A one-key test whose turning half has not ended by then (a servo that
+// streams nothing, or never stops) ends with both rotation verdicts failed.
+inline constexpr int kRotationTimeoutMs = 20000;
 
 }  // namespace vornix::op_policy
