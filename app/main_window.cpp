@@ -63,6 +63,8 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
   ConnectUpgradeHandlers();
   ConnectProductionTestHandlers();
   OnInitDialog();
+  // Only now: the opening fills the edits one by one, and a check would read half-filled fields.
+  ConnectExpectedValueChecks();
 }
 
 CVornixPCToolsDlg::~CVornixPCToolsDlg() {

@@ -172,6 +172,7 @@ class CVornixPCToolsDlg : public QDialog {
   friend class UpgradeBatchFromServoBox;
   // Production tests.
   void ConnectProductionTestHandlers();
+  void ConnectExpectedValueChecks();
   void ShowVerdict(int labelId, uint8_t verdict);
   void WriteTestReport(const OneKeyTestRecord& record);
   // Release: the running test is forgotten and 1061 usable again.

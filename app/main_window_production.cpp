@@ -79,6 +79,9 @@ void CVornixPCToolsDlg::ConnectProductionTestHandlers() {
   click(kOneKeyButton, [this] { StartOneKeyTest(); });
   click(kLockPlusButton, [this] { LockTest(LockTarget::Plus178); });
   click(kLockMinusButton, [this] { LockTest(LockTarget::Minus178); });
+}
+
+void CVornixPCToolsDlg::ConnectExpectedValueChecks() {
   connect(controls_->As<QLineEdit>(kExpectedIdEdit), &QLineEdit::textChanged, this, [this] { CheckExpectedId(); });
   connect(controls_->As<QLineEdit>(kExpectedVersionEdit), &QLineEdit::textChanged, this,
           [this] { CheckExpectedVersion(); });
