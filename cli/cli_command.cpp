@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_events.h"
+#include "cli/cli_production_test.h"
 #include "ops/factory.h"
 #include "ops/id_change.h"
 #include "ops/op_texts.h"
@@ -206,6 +207,7 @@ class Runner {
 }  // namespace
 
 int RunCommand(const Command& command, Link& link, const std::atomic<bool>& cancel, const Output& output) {
+  if (command.name == "test") return RunProductionTest(command, link, cancel, output);
   return Runner(link, cancel, output).Run(command);
 }
 

@@ -20,11 +20,11 @@ inline constexpr int kExitFile = 4;
 inline constexpr int kExitCancelled = 130;
 
 struct Command {
-  std::string name;  // scan, set-id, factory, restart, spin, upgrade, stream, send
+  std::string name;  // scan, set-id, factory, restart, spin, upgrade, stream, send, test
   int servo = 0;
   int newId = 0;
   std::string action;  // factory: save | restore; spin: forward | reverse | stop
-  std::string file;
+  std::string file;  // upgrade: the image; test: the report
   bool all = false;
   bool registerFrames = false;
   double seconds = 0;
