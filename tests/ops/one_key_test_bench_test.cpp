@@ -1,6 +1,7 @@
 // The one-key test in its blocking form on the simulated bench, one servo
-// per outcome the bench can play. The operations' clock runs four times
-// faster than real time, so the lock waits shrink; the servo turns in real time.
+// per outcome the bench can play. The operations' clock runs twice as fast
+// as real time, so the lock waits shrink (the 20 ms for the angle answer
+// stays 10 ms, enough on a loaded machine); the servo turns in real time.
 #include <gtest/gtest.h>
 
 #include "ops/one_key_test.h"
@@ -9,7 +10,7 @@
 namespace vornix {
 namespace {
 
-constexpr int kClockSpeedUp = 4;
+constexpr int kClockSpeedUp = 2;
 
 struct OneKeyOnBench : testing::Test {
   OneKeyTestRecord Run(const std::string& servoLines, int rotationTimeoutMs = 40000) {
@@ -54,30 +55,23 @@ TEST_F(OneKeyOnBench, ReversedServoWithoutAngleAnswersFailsDirectionAndBothLocks
   EXPECT_EQ(r.overall, kFail);
 }
 
-TEST_F(OneKeyOnBench, SensorDistortedForwardAndPlusLockOffFailThoseOnly) {
-  const OneKeyTestRecord r =
-      Run("sensor_distortion = 200\nsensor_distortion_direction = forward\nlock_offset_plus = -30\n");
-  EXPECT_EQ(r.direction, kPass);
-  EXPECT_GT(r.rFwd, 10);
-  EXPECT_LE(r.rRev, 2);
-  EXPECT_EQ(r.sensor, kFail);
-  EXPECT_EQ(r.anglePlus, 1995);
-  EXPECT_EQ(r.lockPlus, kFail);
-  EXPECT_EQ(r.lockMinus, kPass);
-  EXPECT_EQ(r.overall, kFail);
-}
-
-TEST_F(OneKeyOnBench, SensorDistortedInReverseAndMinusLockOffFailThoseOnly) {
-  const OneKeyTestRecord r =
-      Run("sensor_distortion = 200\nsensor_distortion_direction = reverse\nlock_offset_minus = 30\n");
-  EXPECT_EQ(r.direction, kPass);
-  EXPECT_LE(r.rFwd, 2);
-  EXPECT_GT(r.rRev, 10);
-  EXPECT_EQ(r.sensor, kFail);
-  EXPECT_EQ(r.lockPlus, kPass);
-  EXPECT_EQ(r.angleMinus, -1995);
-  EXPECT_EQ(r.lockMinus, kFail);
-  EXPECT_EQ(r.overall, kFail);
+// A sensor distorted in one way of turning fails that figure only; a lock
+// that settles 30 counts short fails that lock only.
+TEST_F(OneKeyOnBench, FaultInOneDirectionFailsThatFigureOnly) {
+  for (const bool forward : {true, false}) {
+    const OneKeyTestRecord r = Run(forward ? "sensor_distortion = 200\nsensor_distortion_direction = forward\n"
+                                             "lock_offset_plus = -30\n"
+                                           : "sensor_distortion = 200\nsensor_distortion_direction = reverse\n"
+                                             "lock_offset_minus = 30\n");
+    EXPECT_EQ(r.direction, kPass) << forward;
+    EXPECT_GT(forward ? r.rFwd : r.rRev, 10) << forward;
+    EXPECT_LE(forward ? r.rRev : r.rFwd, 2) << forward;
+    EXPECT_EQ(r.sensor, kFail) << forward;
+    EXPECT_EQ(forward ? r.anglePlus : r.angleMinus, forward ? 1995 : -1995);
+    EXPECT_EQ(r.lockPlus, forward ? kFail : kPass);
+    EXPECT_EQ(r.lockMinus, forward ? kPass : kFail);
+    EXPECT_EQ(r.overall, kFail);
+  }
 }
 
 TEST_F(OneKeyOnBench, ServoThatDoesNotTurnTimesOutAndStillLocks) {
@@ -92,7 +86,7 @@ TEST_F(OneKeyOnBench, ServoThatDoesNotTurnTimesOutAndStillLocks) {
 }
 
 TEST_F(OneKeyOnBench, SilentServoEndsByTheTimeOut) {
-  const OneKeyTestRecord r = Run("silent = yes\n", 2000);
+  const OneKeyTestRecord r = Run("silent = yes\n", 1000);
   EXPECT_EQ(r.direction, kFail);
   EXPECT_EQ(r.sensor, kFail);
   EXPECT_EQ(r.lockPlus, kFail);
@@ -104,7 +98,7 @@ TEST_F(OneKeyOnBench, SilentServoEndsByTheTimeOut) {
 TEST_F(OneKeyOnBench, ServoThatIgnoresTheStopIsStoppedOnceAndTimesOut) {
   // 114 frames a turn at 250 Hz: the wraps after the stop come before the
   // test's 150 quiet frames, so it waits on in its forward stop step.
-  const OneKeyTestRecord r = Run("ignore_stop = yes\nstream_rate_hz = 250\n", 12000);
+  const OneKeyTestRecord r = Run("ignore_stop = yes\nstream_rate_hz = 250\n", 6000);
   EXPECT_EQ(r.direction, kFail);
   EXPECT_EQ(r.sensor, kFail);
   EXPECT_GT(r.nFwd, 100);

@@ -96,22 +96,27 @@ TEST(ServoMotion, StopCoastsBrieflyThenStands) {
             *std::max_element(still.positions.begin(), still.positions.end()));
 }
 
+// Largest minus smallest step between frames over one turn at speed `lo hi`.
+int StepSpread(const ServoConfig& config, uint8_t lo = 0xF4, uint8_t hi = 0x01) {
+  auto bench = Streaming(config);
+  bench.Send(Command(1, {0xA6, lo, hi}));
+  bench.Wait(100000);
+  const Observed run = Observe(bench, 460000);
+  int low = 4096, high = -4096;
+  for (size_t k = 1; k < run.positions.size(); ++k) {
+    const int d = run.positions[k] - run.positions[k - 1];
+    if (std::abs(d) > 2048) continue;
+    low = std::min(low, d);
+    high = std::max(high, d);
+  }
+  return high - low;
+}
+
 TEST(ServoMotion, DistortedSensorAdvancesUnevenly) {
   auto spread = [](uint32_t distortion) {
     ServoConfig config;
     config.faults.sensorDistortion = distortion;
-    auto bench = Streaming(config);
-    bench.Send(Command(1, {0xA6, 0xF4, 0x01}));
-    bench.Wait(100000);
-    const Observed run = Observe(bench, 460000);
-    int low = 4096, high = -4096;
-    for (size_t k = 1; k < run.positions.size(); ++k) {
-      const int d = run.positions[k] - run.positions[k - 1];
-      if (std::abs(d) > 2048) continue;
-      low = std::min(low, d);
-      high = std::max(high, d);
-    }
-    return high - low;
+    return StepSpread(config);
   };
   EXPECT_LE(spread(0), 1);
   EXPECT_GE(spread(200), 4);
@@ -218,18 +223,7 @@ TEST(ServoMotionFaults, SensorDistortionShowsInOneWayOfTurning) {
     ServoConfig config;
     config.faults.sensorDistortion = 200;
     config.faults.sensorDistortionDirection = way;
-    auto bench = Streaming(config);
-    bench.Send(Command(1, {0xA6, lo, hi}));
-    bench.Wait(100000);
-    const Observed run = Observe(bench, 460000);
-    int low = 4096, high = -4096;
-    for (size_t k = 1; k < run.positions.size(); ++k) {
-      const int d = run.positions[k] - run.positions[k - 1];
-      if (std::abs(d) > 2048) continue;
-      low = std::min(low, d);
-      high = std::max(high, d);
-    }
-    return high - low;
+    return StepSpread(config, lo, hi);
   };
   EXPECT_GE(spread(1, 0xF4, 0x01), 4);  // forward only, turning forward
   EXPECT_LE(spread(1, 0x0C, 0xFE), 1);  // forward only, turning in reverse
