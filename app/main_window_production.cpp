@@ -13,6 +13,7 @@
 #include "app/main_window_ids.h"
 #include "app/response_state.h"
 #include "dialogs/control_table.h"
+#include "dialogs/data_exchange.h"
 #include "dialogs/settings_folder.h"
 #include "ops/op_texts.h"
 #include "ops/test_report.h"
@@ -31,6 +32,7 @@ constexpr int kSensorLabel = 1065;
 constexpr int kLockPlusLabel = 1066;
 constexpr int kLockMinusLabel = 1067;
 constexpr int kOverallLabel = 1068;
+constexpr int kVersionEdit = 1017;
 constexpr int kExpectedIdEdit = 1069;
 constexpr int kExpectedVersionEdit = 1070;
 constexpr int kExpectedIdLabel = 1071;
@@ -168,17 +170,23 @@ void CVornixPCToolsDlg::ResetProductionTest() {
   controls_->Enable(kOneKeyButton, true);
 }
 
+// The checks read only what they compare, into their own copies: a bad value
+// elsewhere in the window does not interrupt every keystroke in these edits,
+// and the window's members stay as the last handler read them.
 void CVornixPCToolsDlg::CheckExpectedId() {
+  int servo = members_.selectedServoId, expected = members_.expectedId;
+  const bool read =
+      ExchangeData(*controls_, {Binding::Integer(kServoId, servo), Binding::Integer(kExpectedIdEdit, expected, 0, 255)},
+                   ExchangeDirection::FromControls, messages_, this);
   // A read that failed checked nothing: the unit is not shown as matching.
-  const bool read = ReadFields();
-  SetLabelState(kExpectedIdLabel, read && members_.expectedId == members_.selectedServoId ? kPass : kFail);
+  SetLabelState(kExpectedIdLabel, read && expected == servo ? kPass : kFail);
   controls_->SetText(kExpectedIdLabel, QString::fromUtf8(op_texts::kExpectedIdLabel));
 }
 
 void CVornixPCToolsDlg::CheckExpectedVersion() {
-  const bool read = ReadFields();
-  const bool same = members_.versionText.trimmed().toLower() == members_.expectedVersion.trimmed().toLower();
-  SetLabelState(kExpectedVersionLabel, read && same ? kPass : kFail);
+  const QString version = controls_->Text(kVersionEdit).trimmed().toLower();
+  const QString expected = controls_->Text(kExpectedVersionEdit).trimmed().toLower();
+  SetLabelState(kExpectedVersionLabel, version == expected ? kPass : kFail);
   controls_->SetText(kExpectedVersionLabel, QString::fromUtf8(op_texts::kExpectedVersionLabel));
 }
 

@@ -64,8 +64,8 @@ int RunProductionTest(const Command& command, Link& link, const std::atomic<bool
     std::cout << key << " " << doc[key].get<std::string>() << "\n";
   std::cout << "r_fwd " << record.rFwd << " r_rev " << record.rRev << " n_fwd " << record.nFwd << " n_rev "
             << record.nRev << "\n";
-  std::cout << "angle_plus_178 " << doc["angle_plus_178"].dump() << " angle_minus_178 "
-            << doc["angle_minus_178"].dump() << "\n";
+  std::cout << "angle_plus_178 " << doc["angle_plus_178"].dump() << " angle_minus_178 " << doc["angle_minus_178"].dump()
+            << "\n";
   std::cout << "overall " << Word(record.overall) << "\n";
   return status;
 }

@@ -11,9 +11,7 @@
 namespace vornix {
 namespace {
 
-const char* VerdictWord(uint8_t verdict) {
-  return verdict == kPass ? "pass" : verdict == kFail ? "fail" : "none";
-}
+const char* VerdictWord(uint8_t verdict) { return verdict == kPass ? "pass" : verdict == kFail ? "fail" : "none"; }
 
 std::string Angle(const std::optional<int>& angle) { return angle ? std::to_string(*angle) : std::string(); }
 
@@ -59,7 +57,8 @@ std::string TestReportHeader() {
 
 std::string TestReportLine(const OneKeyTestRecord& r, std::time_t at) {
   std::string line = IsoTime(at) + "," + std::to_string(r.servo) + "," + Field(r.version);
-  for (uint8_t verdict : {r.direction, r.sensor, r.lockPlus, r.lockMinus}) line += std::string(",") + VerdictWord(verdict);
+  for (uint8_t verdict : {r.direction, r.sensor, r.lockPlus, r.lockMinus})
+    line += std::string(",") + VerdictWord(verdict);
   for (int figure : {r.rFwd, r.rRev, r.nFwd, r.nRev}) line += "," + std::to_string(figure);
   line += "," + Angle(r.anglePlus) + "," + Angle(r.angleMinus) + "," + VerdictWord(r.overall) + "\r\n";
   return line;

@@ -81,8 +81,7 @@ bool RotationTest::AnalyseOnce(bool forward) {
 }
 
 RotationTest::SensorJudgement RotationTest::JudgeSensor(const RotationAnalysis* forward, int rFwd,
-                                                        const RotationAnalysis* reverse, int rRev, int nFwd,
-                                                        int nRev) {
+                                                        const RotationAnalysis* reverse, int rRev, int nFwd, int nRev) {
   SensorJudgement j;
   char text[64];
   // A direction that was not analysed in this test, or whose analysis found

@@ -50,7 +50,7 @@ class RotationTest : public RotationStepSink {
   // Frames without a wrap after a stop before the test moves on.
   static constexpr int kSettleFrames = 150;
   static constexpr int kWrapJump = 2048;
-  static constexpr int kResultLimit = 10;       // thousandths; more fails the sensor
+  static constexpr int kResultLimit = 10;           // thousandths; more fails the sensor
   static constexpr float kCountShareLimit = 0.15f;  // of N_fwd + N_rev
 
   RotationTest(MotionState& motion, RotationTestHost& host) : motion_(motion), host_(host) {}

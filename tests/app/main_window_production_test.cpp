@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
-#include <QEventLoop>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include "app/response_state.h"
 #include "dialogs/colour_label.h"

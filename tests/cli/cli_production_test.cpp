@@ -23,7 +23,7 @@ TestRun RunTest(const QStringList& args) {
   process.start(QStringLiteral(VORNIX_CLI), args);
   EXPECT_TRUE(process.waitForFinished(60000)) << args.join(' ').toStdString();
   TestRun run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          nlohmann::json::parse(process.readAllStandardOutput().toStdString(), nullptr, false)};
+              nlohmann::json::parse(process.readAllStandardOutput().toStdString(), nullptr, false)};
   return run;
 }
 
@@ -61,7 +61,8 @@ TEST(CliProductionTest, ExitStatusFollowsTheOverallVerdictAndTheReportGetsOneLin
   EXPECT_TRUE(lines[2].endsWith(",fail"));
 
   // A report that cannot be written is its own status; the verdict stands.
-  const TestRun unwritable = RunTest({benchOption, "test", "2", "--report", dir.filePath("missing/report.csv"), "--json"});
+  const TestRun unwritable =
+      RunTest({benchOption, "test", "2", "--report", dir.filePath("missing/report.csv"), "--json"});
   EXPECT_EQ(unwritable.status, cli::kExitFile);
   EXPECT_EQ(unwritable.doc.value("overall", ""), "fail");
   EXPECT_EQ(RunTest({"--bench", "test", "0"}).status, cli::kExitUsage);

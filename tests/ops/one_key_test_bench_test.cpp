@@ -38,10 +38,10 @@ TEST_F(OneKeyOnBench, HealthyServoPasses) {
   EXPECT_EQ(r.overall, kPass);
   // Forward, stop, reverse, stop; the stream on and off; both locks, both queries.
   const QStringList sent = bench->SentLines();
-  EXPECT_EQ(sent, (QStringList{"00 01:a6 f4 01 ", "00 01:ee 02 00 ", "00 01:a6 00 ", "00 01:a6 00 00 ",
-                               "00 01:a6 0c fe ", "00 01:a6 00 ", "00 01:a6 00 00 ", "00 01:ee 00 00 ",
-                               "00 01:a1 00 01 e8 09 ", "00 01:4f 00 00 ", "00 01:a1 00 0f e8 09 ",
-                               "00 01:4f 00 00 "}));
+  EXPECT_EQ(sent,
+            (QStringList{"00 01:a6 f4 01 ", "00 01:ee 02 00 ", "00 01:a6 00 ", "00 01:a6 00 00 ", "00 01:a6 0c fe ",
+                         "00 01:a6 00 ", "00 01:a6 00 00 ", "00 01:ee 00 00 ", "00 01:a1 00 01 e8 09 ",
+                         "00 01:4f 00 00 ", "00 01:a1 00 0f e8 09 ", "00 01:4f 00 00 "}));
 }
 
 TEST_F(OneKeyOnBench, ReversedServoWithoutAngleAnswersFailsDirectionAndBothLocks) {

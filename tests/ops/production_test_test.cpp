@@ -22,9 +22,9 @@ TEST(LockVerdict, WithinFifteenCountsOfTheTarget) {
     LockTarget target;
     uint8_t verdict;
   } cases[] = {
-      {2025, LockTarget::Plus178, 1},   {2039, LockTarget::Plus178, 1},  {2040, LockTarget::Plus178, 2},
-      {2011, LockTarget::Plus178, 1},   {2010, LockTarget::Plus178, 2},  {-2039, LockTarget::Minus178, 1},
-      {-2040, LockTarget::Minus178, 2}, {2025, LockTarget::Minus178, 2}, {std::nullopt, LockTarget::Plus178, 2},
+      {2025, LockTarget::Plus178, 1},          {2039, LockTarget::Plus178, 1},  {2040, LockTarget::Plus178, 2},
+      {2011, LockTarget::Plus178, 1},          {2010, LockTarget::Plus178, 2},  {-2039, LockTarget::Minus178, 1},
+      {-2040, LockTarget::Minus178, 2},        {2025, LockTarget::Minus178, 2}, {std::nullopt, LockTarget::Plus178, 2},
       {std::nullopt, LockTarget::Minus178, 2},
   };
   for (const Case& c : cases)

@@ -20,7 +20,7 @@ struct ShaftModel : RotationTestHost {
   RotationTest test{motion, *this};
   int position = 100;
   int forwardStep = 9, reverseStep = 9;  // counts per frame: about 455 frames a turn
-  int sign = 1;                           // -1: turns the other way from the one commanded
+  int sign = 1;                          // -1: turns the other way from the one commanded
   bool ignoresStop = false;
   std::function<int(int position)> reading = [](int p) { return p; };
 
