@@ -86,7 +86,10 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
   ConnectServoDialogHandlers();
   ConnectFrameHandlers();
   ConnectScriptHandlers();
+  ConnectProductionTestHandlers();
   OnInitDialog();
+  // Only now: the opening fills the edits one by one, and a check would read half-filled fields.
+  ConnectExpectedValueChecks();
 }
 
 CVornixPCToolsDlg::~CVornixPCToolsDlg() {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QString>
+#include <QTimer>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,9 +16,13 @@
 #include "app/window_timers.h"
 #include "dialogs/data_exchange.h"
 #include "ops/factory.h"
+#include "ops/lock_test.h"
+#include "ops/one_key_test.h"
+#include "ops/op_texts.h"
 #include "ops/op_context.h"
 #include "ops/servo_commands.h"
 #include "dialogs/log_slices.h"
+#include "rx/rotation_test.h"
 #include "servo/commands.h"
 #include "telemetry/telemetry_publisher.h"
 #include "transport/frame.h"
@@ -109,7 +114,7 @@ class CVornixPCToolsDlg : public QDialog {
   void RestartServo();
   void SendMotion(MotionDirection direction);
   void ToggleAnglePrint();
-  MotionDirection Motion() const { return motionDirection_; }
+  MotionDirection Motion() const { return motion_.direction; }
   // Connect (1002) and release (1006, and on close): a turning or streaming
   // servo is stopped first. A link already gone (unplugged) is released
   // without sending anything.
@@ -167,6 +172,20 @@ class CVornixPCToolsDlg : public QDialog {
   void SaveLog();
   ScriptRunState& Script() { return *scriptState_; }
   ScriptReplay& Replay() { return *scriptReplay_; }
+  // Production tests: the one-key test (1061), the lock tests (1058, 1059)
+  // and their sequence on timer 2, the expected ID and version checks, and
+  // the per-unit report beside the settings.
+  void StartOneKeyTest();
+  void LockTest(LockTarget target);
+  void StartLockSequence();
+  void LockSequenceTick();
+  void CheckExpectedId();
+  void CheckExpectedVersion();
+  const RotationTest& Rotation() const { return *rotation_; }
+  bool LockPending() const { return lockPending_; }
+  QString TestReportPath() const;
+  // How long the turning half of a one-key test may take before it fails.
+  void SetOneKeyTestTimeoutMs(int ms) { oneKeyTimeoutMs_ = ms; }
 
  protected:
   bool event(QEvent* event) override;
@@ -222,6 +241,14 @@ class CVornixPCToolsDlg : public QDialog {
   void ConnectServoDialogHandlers();
   friend class MainWindowDialogHost;
   std::unique_ptr<ServoDialogHost> dialogHost_;
+  // Production tests.
+  void ConnectProductionTestHandlers();
+  void ConnectExpectedValueChecks();
+  void ShowVerdict(int labelId, uint8_t verdict);
+  void WriteTestReport(const OneKeyTestRecord& record);
+  // Release: the running test is forgotten and 1061 usable again.
+  void ResetProductionTest();
+  friend class RotationTestFromWindow;
 
   FrameBus& bus_;
   MessageSink& messages_;
@@ -236,7 +263,7 @@ class CVornixPCToolsDlg : public QDialog {
   bool logSliceQueued_ = false;
   uint64_t shownRingDrops_ = 0;
   FactoryCode factoryCode_{};  // from the last FactoryCodeReply; zeros until one is seen
-  MotionDirection motionDirection_ = MotionDirection::Stopped;
+  MotionState motion_;  // written by the motion commands, read by the rotation test
   int motionServo_ = 0;                  // the servo the last motion command went to
   std::optional<int> streamTarget_;      // where the running status stream was started
   CanChannelProvider* channels_;
@@ -261,6 +288,13 @@ class CVornixPCToolsDlg : public QDialog {
   // Command scripts; the replay goes first on destruction, its worker with it.
   std::unique_ptr<ScriptRunState> scriptState_;
   std::unique_ptr<ScriptReplay> scriptReplay_;
+  // Production tests.
+  std::unique_ptr<RotationTestHost> rotationHost_;
+  std::unique_ptr<RotationTest> rotation_;
+  bool lockPending_ = false;  // from StartLockSequence until LockSequenceTick has run
+  QTimer oneKeyTimeout_;      // ends a turning half that never ends by itself
+  int oneKeyTimeoutMs_ = op_policy::kRotationTimeoutMs;
+  OneKeyTestRecord oneKeyRecord_;  // the test that runs, for the report
 };
 
 }  // namespace vornix

@@ -109,7 +109,7 @@ void CVornixPCToolsDlg::OnConnect() {
 
 void CVornixPCToolsDlg::OnRelease() {
   if (bus_.Connected.load() == 1) {
-    SendSafetyStop(Operation(), {motionServo_, motionDirection_ != MotionDirection::Stopped, streamTarget_});
+    SendSafetyStop(Operation(), {motionServo_, motion_.direction != MotionDirection::Stopped, streamTarget_});
     ForgetServoActivity();
   }
   ReleaseAdapter();
@@ -119,6 +119,7 @@ void CVornixPCToolsDlg::ReleaseLostLink() { ReleaseAdapter(); }
 
 void CVornixPCToolsDlg::ReleaseAdapter() {
   StopUpgradeTransfer();
+  ResetProductionTest();
   if (connection_->Release(members_.adapterKind.toStdString())) {
     for (int id : kConnectionDependent) controls_->Enable(id, false);
     for (int id : kNeverEnabled) controls_->Enable(id, false);

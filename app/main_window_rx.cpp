@@ -56,7 +56,7 @@ void CVornixPCToolsDlg::OnTimer(int number) {
       MonitorUpgrade();
       break;
     case kLockSequenceTimer:
-      // LockSequenceTick: the production lock test sequence goes here.
+      LockSequenceTick();
       break;
     case kCycleTimer:
       CycleTick();

@@ -102,7 +102,8 @@ void CVornixPCToolsDlg::ShowSelectedServoIdentity() {
   members_.versionText = QString::fromLatin1(text.data(), qsizetype(text.size()));
   UpdateData(false);
   UpdateData(true);
-  // CheckExpectedId and CheckExpectedVersion of the production tests go here.
+  CheckExpectedId();
+  CheckExpectedVersion();
 }
 
 void CVornixPCToolsDlg::ChangeServoId() {
@@ -139,7 +140,7 @@ void CVornixPCToolsDlg::RestartServo() {
 
 void CVornixPCToolsDlg::SendMotion(MotionDirection direction) {
   if (!ReadFields()) return;
-  motionDirection_ = direction;
+  motion_ = {direction, 0};  // every motion command starts the one-key test phase again
   motionServo_ = members_.selectedServoId;
   vornix::SendMotion(Operation(), members_.selectedServoId, direction);
 }
@@ -165,7 +166,7 @@ void CVornixPCToolsDlg::StopAllServos() {
 }
 
 void CVornixPCToolsDlg::ForgetServoActivity() {
-  motionDirection_ = MotionDirection::Stopped;
+  motion_.direction = MotionDirection::Stopped;
   streamTarget_.reset();
   responses_->anglePrinting = false;
   controls_->SetText(kAnglePrintButton, kAnglePrintOff);

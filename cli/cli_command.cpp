@@ -9,6 +9,7 @@
 #include "cli/cli_frames.h"
 #include "ops/carried_send.h"
 #include "cli/cli_replay.h"
+#include "cli/cli_production_test.h"
 #include "ops/factory.h"
 #include "ops/id_change.h"
 #include "ops/op_texts.h"
@@ -236,6 +237,7 @@ class Runner {
 }  // namespace
 
 int RunCommand(const Command& command, Link& link, const std::atomic<bool>& cancel, const Output& output) {
+  if (command.name == "test") return RunProductionTest(command, link, cancel, output);
   return Runner(link, cancel, output).Run(command);
 }
 

@@ -21,11 +21,11 @@ inline constexpr int kExitFile = 4;
 inline constexpr int kExitCancelled = 130;
 
 struct Command {
-  std::string name;  // scan, set-id, factory, restart, spin, stop-all, upgrade, stream, send, mit, joint, replay
+  std::string name;  // scan, set-id, factory, restart, spin, stop-all, upgrade, stream, send, mit, joint, replay, test
   int servo = 0;
   int newId = 0;
   std::string action;  // factory: save | restore; spin: forward | reverse | stop; reg: read | write
-  std::string file;
+  std::string file;  // upgrade: the image; test: the report
   bool all = false;
   // reg: the register, its sub-index and the value text of a write.
   int reg = 0;

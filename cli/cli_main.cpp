@@ -102,6 +102,9 @@ int main(int argc, char** argv) {
   CLI::App* stream = app.add_subcommand("stream", "A servo's decoded status stream as JSON lines");
   stream->add_option("ID", command.servo, "The servo")->required();
   stream->add_option("SECONDS", command.seconds, "How long")->required()->check(CLI::Range(0.0, 86400.0));
+  CLI::App* test = app.add_subcommand("test", "One-key production test: rotation, both locks; exit 0 only on a pass");
+  test->add_option("ID", command.servo, "The servo")->required()->check(CLI::Range(1, 255));
+  test->add_option("--report", command.file, "Append the unit's line to this CSV file");
   CLI::App* send = app.add_subcommand("send", "Send one raw frame");
   send->add_option("ID", command.identifier, "Identifier (decimal, or hex with 0x)")->required();
   send->add_option("DATA", data, "Data bytes in hex as a manual row reads them: \"a6 f4 01\" or a6f401, at most 11")

@@ -45,6 +45,12 @@ inline constexpr char kBatchDone[] = "升级操作完成\r\n";
 inline constexpr char kFrameTooLong[] = "当前接口每帧最多%d字节，%d字节的帧未发送！";
 // Register and action frames address a servo in 7 bits.
 inline constexpr char kServoBeyondRegisterField[] = "伺服ID %d 超出寄存器帧的地址范围（0~127），未发送！";
+// Production tests.
+inline constexpr char kVerdictLabel[] = "---------------------";
+inline constexpr char kExpectedIdLabel[] = "期望ID:";
+inline constexpr char kExpectedVersionLabel[] = "期望软件版本:";  // ASCII colon: the dialog's own ends in "："
+// The per-unit report could not take a test's line (the verdicts stand).
+inline constexpr char kReportNotWritten[] = "测试报告无法写入：%s";
 
 }  // namespace vornix::op_texts
 
@@ -88,4 +94,12 @@ inline constexpr char kScriptStopped[] = "停止执行文件！";
 
 namespace vornix::op_policy {
 inline constexpr int kScriptPauseMs = 10;  // one turn of a paused script worker
+// Production tests.
+inline constexpr int kLockSettleMs = 2000;    // a lock's time to reach its angle
+inline constexpr int kAngleAnswerMs = 20;     // after the angle query
+inline constexpr int kLockSequenceMs = 2300;  // from the +178 lock to the -178 one
+// A one-key test whose turning half has not ended by then (a servo that
+// streams nothing, or never stops) ends with both rotation verdicts failed.
+inline constexpr int kRotationTimeoutMs = 20000;
+
 }  // namespace vornix::op_policy

@@ -3,10 +3,9 @@
 // and the status stream.
 
 #include "ops/op_context.h"
+#include "servo/commands.h"
 
 namespace vornix {
-
-enum class MotionDirection : uint8_t { Stopped = 0, Forward = 1, Reverse = 2 };
 
 void SendRestart(const OpContext& context, int servo);
 // A stop is two frames back to back.

@@ -53,6 +53,7 @@ CanFrame FactorySave(int servo, const FactoryCode& code);
 CanFrame Restart(int servo);
 
 // Motion: a stop is always SpeedStopFirst, then SpeedStop.
+enum class MotionDirection : uint8_t { Stopped = 0, Forward = 1, Reverse = 2 };
 CanFrame SpeedStopFirst(int servo);
 CanFrame SpeedStop(int servo);
 CanFrame SpeedForward(int servo);  // speed +500

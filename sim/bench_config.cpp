@@ -95,6 +95,15 @@ bool ParseKind(const std::string& text, ServoKind& out) {
   return true;
 }
 
+// both | forward | reverse: the way of turning a fault shows in.
+bool ParseTurning(const std::string& text, int& out) {
+  static const std::map<std::string, int> ways = {{"both", 0}, {"forward", 1}, {"reverse", 2}};
+  auto it = ways.find(text);
+  if (it == ways.end()) return false;
+  out = it->second;
+  return true;
+}
+
 bool SetBenchKey(BenchConfig& c, const std::string& key, const std::string& v) {
   if (key == "latency_us") return ParseNumber<uint32_t>(v, c.latencyUs, 0, 10000000);
   if (key == "bit_timing") return ParseFlag(v, c.bitTiming);
@@ -146,7 +155,14 @@ bool SetServoKey(ServoConfig& s, const std::string& key, const std::string& v) {
       {"silent_after_bytes", [&] { return ParseNumber<uint32_t>(v, f.silentAfterBytes, 0, 1u << 30); }},
       {"reversed", [&] { return ParseFlag(v, f.reversed); }},
       {"sensor_distortion", [&] { return ParseNumber<uint32_t>(v, f.sensorDistortion, 0, 2047); }},
+      {"sensor_distortion_direction", [&] { return ParseTurning(v, f.sensorDistortionDirection); }},
       {"lock_offset", [&] { return ParseNumber<int>(v, f.lockOffset, -2048, 2047); }},
+      {"lock_offset_plus", [&] { return ParseNumber<int>(v, f.lockOffsetPlus, -2048, 2047); }},
+      {"lock_offset_minus", [&] { return ParseNumber<int>(v, f.lockOffsetMinus, -2048, 2047); }},
+      {"ignore_stop", [&] { return ParseFlag(v, f.ignoreStop); }},
+      {"coast_ms", [&] { return ParseNumber<uint32_t>(v, f.coastMs, 0, 60000); }},
+      {"no_angle_reply", [&] { return ParseFlag(v, f.noAngleReply); }},
+      {"no_motion", [&] { return ParseFlag(v, f.noMotion); }},
       {"silent", [&] { return ParseFlag(v, f.silent); }},
   };
   if (key.rfind("register ", 0) == 0) return SetRegister(s, key, v);

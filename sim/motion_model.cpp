@@ -26,6 +26,15 @@ int Clamp12Signed(double v) { return int(std::clamp(std::lround(v), -2048L, 2047
 }  // namespace
 
 void MotionModel::AdvanceTo(int64_t nowUs) {
+  if (stopDueUs_ >= 0 && nowUs >= stopDueUs_) {
+    Advance(stopDueUs_);
+    stopDueUs_ = -1;
+    targetVelocity_ = 0;
+  }
+  Advance(nowUs);
+}
+
+void MotionModel::Advance(int64_t nowUs) {
   if (lastUs_ < 0 || nowUs <= lastUs_) {
     if (lastUs_ < 0) lastUs_ = nowUs;
     return;
@@ -48,7 +57,16 @@ void MotionModel::AdvanceTo(int64_t nowUs) {
   position_ = Wrap(position_);
 }
 
-void MotionModel::SetSpeed(int speedUnits) { SetVelocityCountsPerSecond(speedUnits * kCountsPerSecondPerSpeedUnit); }
+void MotionModel::SetSpeed(int speedUnits, int64_t nowUs) {
+  if (faults_.noMotion) return;
+  if (speedUnits == 0 && faults_.ignoreStop && mode_ == Mode::kTurning) return;
+  if (speedUnits == 0 && faults_.coastMs > 0 && mode_ == Mode::kTurning && targetVelocity_ != 0) {
+    stopDueUs_ = nowUs + int64_t(faults_.coastMs) * 1000;  // it coasts on at speed, then stops
+    return;
+  }
+  stopDueUs_ = -1;
+  SetVelocityCountsPerSecond(speedUnits * kCountsPerSecondPerSpeedUnit);
+}
 
 void MotionModel::SetVelocityCountsPerSecond(double countsPerSecond) {
   mode_ = Mode::kTurning;
@@ -57,11 +75,14 @@ void MotionModel::SetVelocityCountsPerSecond(double countsPerSecond) {
 
 void MotionModel::LockTo(int angleCounts) {
   mode_ = Mode::kLocked;
-  lockTarget_ = Wrap(double(angleCounts + faults_.lockOffset));
+  stopDueUs_ = -1;
+  const int sideOffset = angleCounts > 0 ? faults_.lockOffsetPlus : angleCounts < 0 ? faults_.lockOffsetMinus : 0;
+  lockTarget_ = Wrap(double(angleCounts + faults_.lockOffset + sideOffset));
 }
 
 void MotionModel::Halt() {
   mode_ = Mode::kTurning;
+  stopDueUs_ = -1;
   velocity_ = targetVelocity_ = 0;
 }
 
@@ -72,7 +93,9 @@ void MotionModel::SetReading(int counts) {
 
 uint16_t MotionModel::SensorPosition() const {
   double reading = position_;
-  if (faults_.sensorDistortion != 0)
+  const int way = faults_.sensorDistortionDirection;
+  const bool shows = way == 0 || (way == 1 && velocity_ > 0) || (way == 2 && velocity_ < 0);
+  if (faults_.sensorDistortion != 0 && shows)
     reading += faults_.sensorDistortion * std::sin(2.0 * std::numbers::pi * Wrap(position_) / 4096.0);
   return uint16_t(std::lround(Wrap(reading)) & 0xFFF);
 }

@@ -21,7 +21,8 @@ class MotionModel {
 
   void AdvanceTo(int64_t nowUs);
 
-  void SetSpeed(int speedUnits);  // 0 stops, coasting
+  // 0 stops, coasting (unless the faults say otherwise); `nowUs` is when the command came.
+  void SetSpeed(int speedUnits, int64_t nowUs);
   void SetVelocityCountsPerSecond(double countsPerSecond);
   // Drives the shaft the short way round to a signed angle in counts, where
   // it stays until the next motion command.
@@ -39,6 +40,7 @@ class MotionModel {
 
  private:
   enum class Mode { kTurning, kLocked };
+  void Advance(int64_t nowUs);
   const ServoFaults& faults_;
   Mode mode_ = Mode::kTurning;
   int64_t lastUs_ = -1;
@@ -46,6 +48,7 @@ class MotionModel {
   double velocity_ = 0;  // counts per second
   double targetVelocity_ = 0;
   double lockTarget_ = 0;
+  int64_t stopDueUs_ = -1;  // a stop that takes effect only then (coast fault)
 };
 
 }  // namespace vornix::sim

@@ -28,7 +28,15 @@ struct ServoFaults {
   uint32_t silentAfterBytes = 0;  // once it holds this many image bytes, data goes unanswered (0: never)
   bool reversed = false;          // turns the other way from the one commanded
   uint32_t sensorDistortion = 0;  // non-linear position sensor: error amplitude in counts
+  // Which way of turning the distortion shows in: 0 both, 1 forward only, 2 reverse only.
+  int sensorDistortionDirection = 0;
   int lockOffset = 0;             // position lock settles this many counts off its target
+  int lockOffsetPlus = 0;         // ... and this many more off a positive target
+  int lockOffsetMinus = 0;        // ... or a negative one
+  bool ignoreStop = false;        // a zero speed is not obeyed: it turns on
+  uint32_t coastMs = 0;           // after a stop it keeps its speed this long
+  bool noAngleReply = false;      // the angle query goes unanswered
+  bool noMotion = false;          // speed commands are not obeyed: it never turns
   bool silent = false;            // sends nothing at all
 
   bool operator==(const ServoFaults&) const = default;

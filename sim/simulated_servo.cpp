@@ -83,7 +83,7 @@ void SimulatedServo::OnCommand(const CanFrame& frame, bool broadcast) {
       Restart();
       break;
     case opcode::kSpeed:
-      motion_.SetSpeed(n >= 3 ? int16_t(d[1] | d[2] << 8) : 0);
+      motion_.SetSpeed(n >= 3 ? int16_t(d[1] | d[2] << 8) : 0, nowUs_);
       break;
     case opcode::kAnglePrint:
       if (n < 2) break;
@@ -94,6 +94,7 @@ void SimulatedServo::OnCommand(const CanFrame& frame, bool broadcast) {
       OnPositionLock(frame);
       break;
     case opcode::kAngleQuery: {
+      if (config_.faults.noAngleReply) break;
       const uint16_t raw = uint16_t(motion_.SignedAngle() * 16);
       Reply({opcode::kAngleReply, uint8_t(raw), uint8_t(raw >> 8), 0, 0, 0, 0, 0});
       break;
@@ -135,7 +136,7 @@ bool SimulatedServo::OnMitFrame(const CanFrame& frame) {
       case 0xFD:
         if (!plain) return false;
         mitMode_ = false;
-        motion_.SetSpeed(0);
+        motion_.SetVelocityCountsPerSecond(0);  // not a speed command: no speed fault applies
         break;
       case 0xFE:
         motion_.SetReading(counts);

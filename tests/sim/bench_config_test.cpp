@@ -54,6 +54,13 @@ refuse_block_once = 4
 reversed = true
 sensor_distortion = 200
 lock_offset = -30
+sensor_distortion_direction = reverse
+lock_offset_plus = 40
+lock_offset_minus = -41
+ignore_stop = yes
+coast_ms = 600
+no_angle_reply = on
+no_motion = yes
 silent = no
 
 [servo]
@@ -85,6 +92,11 @@ id = 9
   EXPECT_EQ(s.faults.refuseBlockOnce, 4);
   EXPECT_EQ(s.faults.sensorDistortion, 200u);
   EXPECT_EQ(s.faults.lockOffset, -30);
+  EXPECT_EQ(s.faults.sensorDistortionDirection, 2);
+  EXPECT_EQ(s.faults.lockOffsetPlus, 40);
+  EXPECT_EQ(s.faults.lockOffsetMinus, -41);
+  EXPECT_TRUE(s.faults.ignoreStop && s.faults.noAngleReply && s.faults.noMotion);
+  EXPECT_EQ(s.faults.coastMs, 600u);
   // What the second section leaves out follows from its ID.
   EXPECT_EQ(config.servos[1].id, 9);
   EXPECT_EQ(config.servos[1].factoryId, 9);
@@ -169,6 +181,7 @@ TEST(BenchConfig, BadLinesAreNamed) {
     const char* error;
   } cases[] = {
       {"[servo]\nid = 0\n", "line 2"},
+      {"[servo]\nsensor_distortion_direction = sideways\n", "line 2"},
       {"[servo]\nid = 256\n", "line 2"},
       {"[servo 300]\n", "line 1"},
       {"[servo]\ndrop = 1.5\n", "line 2"},

@@ -96,22 +96,27 @@ TEST(ServoMotion, StopCoastsBrieflyThenStands) {
             *std::max_element(still.positions.begin(), still.positions.end()));
 }
 
+// Largest minus smallest step between frames over one turn at speed `lo hi`.
+int StepSpread(const ServoConfig& config, uint8_t lo = 0xF4, uint8_t hi = 0x01) {
+  auto bench = Streaming(config);
+  bench.Send(Command(1, {0xA6, lo, hi}));
+  bench.Wait(100000);
+  const Observed run = Observe(bench, 460000);
+  int low = 4096, high = -4096;
+  for (size_t k = 1; k < run.positions.size(); ++k) {
+    const int d = run.positions[k] - run.positions[k - 1];
+    if (std::abs(d) > 2048) continue;
+    low = std::min(low, d);
+    high = std::max(high, d);
+  }
+  return high - low;
+}
+
 TEST(ServoMotion, DistortedSensorAdvancesUnevenly) {
   auto spread = [](uint32_t distortion) {
     ServoConfig config;
     config.faults.sensorDistortion = distortion;
-    auto bench = Streaming(config);
-    bench.Send(Command(1, {0xA6, 0xF4, 0x01}));
-    bench.Wait(100000);
-    const Observed run = Observe(bench, 460000);
-    int low = 4096, high = -4096;
-    for (size_t k = 1; k < run.positions.size(); ++k) {
-      const int d = run.positions[k] - run.positions[k - 1];
-      if (std::abs(d) > 2048) continue;
-      low = std::min(low, d);
-      high = std::max(high, d);
-    }
-    return high - low;
+    return StepSpread(config);
   };
   EXPECT_LE(spread(0), 1);
   EXPECT_GE(spread(200), 4);
@@ -164,6 +169,85 @@ TEST(ServoStream, SerialLinkCarriesOnlyTheShortForm) {
   servo.StreamUntil(10000, out);
   ASSERT_EQ(out.size(), 10u);
   EXPECT_EQ(out[0].frame.length, 8);
+}
+
+}  // namespace
+}  // namespace vornix::sim::test
+
+namespace vornix::sim::test {
+namespace {
+
+// Counts the shaft turned during `us` after the stop, starting at full speed forward.
+int TravelAfterStop(const ServoFaults& faults, int64_t us) {
+  ServoConfig config;
+  config.faults = faults;
+  auto bench = Streaming(config);
+  bench.Send(Command(1, {0xA6, 0xF4, 0x01}));
+  bench.Wait(300000);
+  const int before = Unpack(bench.StreamFor(1000).back()).p;
+  bench.Send(Command(1, {0xA6, 0x00}));
+  bench.Send(Command(1, {0xA6, 0x00, 0x00}));
+  int travelled = 0, last = before;
+  for (const CanFrame& f : bench.StreamFor(us)) {
+    const int p = Unpack(f).p;
+    travelled += (p - last + 4096) % 4096;
+    last = p;
+  }
+  return travelled;
+}
+
+TEST(ServoMotionFaults, StopIgnoredOrCoastedOn) {
+  const int healthy = TravelAfterStop({}, 400000);
+  ServoFaults ignores;
+  ignores.ignoreStop = true;
+  ServoFaults coasts;
+  coasts.coastMs = 200;
+  EXPECT_LT(healthy, 400);
+  EXPECT_NEAR(TravelAfterStop(ignores, 400000), 9000 * 0.4, 100);  // on at 9000 counts a second
+  EXPECT_NEAR(TravelAfterStop(coasts, 400000), 9000 * 0.2 + healthy, 100);
+}
+
+TEST(ServoMotionFaults, NoMotionNeverTurns) {
+  ServoConfig config;
+  config.faults.noMotion = true;
+  auto bench = Streaming(config);
+  bench.Send(Command(1, {0xA6, 0xF4, 0x01}));
+  const Observed run = Observe(bench, 300000);
+  ASSERT_FALSE(run.positions.empty());
+  EXPECT_EQ(*std::min_element(run.positions.begin(), run.positions.end()),
+            *std::max_element(run.positions.begin(), run.positions.end()));
+}
+
+TEST(ServoMotionFaults, SensorDistortionShowsInOneWayOfTurning) {
+  auto spread = [](int way, uint8_t lo, uint8_t hi) {
+    ServoConfig config;
+    config.faults.sensorDistortion = 200;
+    config.faults.sensorDistortionDirection = way;
+    return StepSpread(config, lo, hi);
+  };
+  EXPECT_GE(spread(1, 0xF4, 0x01), 4);  // forward only, turning forward
+  EXPECT_LE(spread(1, 0x0C, 0xFE), 1);  // forward only, turning in reverse
+  EXPECT_LE(spread(2, 0xF4, 0x01), 1);
+  EXPECT_GE(spread(2, 0x0C, 0xFE), 4);
+}
+
+TEST(ServoMotionFaults, LockOffsetPerSideAndUnansweredAngleQuery) {
+  ServoConfig config;
+  config.faults.lockOffsetPlus = -30;
+  config.faults.lockOffsetMinus = 12;
+  HandDrivenServo bench(config);
+  auto lockedAngle = [&bench](uint8_t sign) {
+    bench.Send(Command(1, {0xA1, 0x00, sign, 0xE8, 0x09}));
+    bench.Wait(1000000);
+    const std::vector<CanFrame> reply = bench.Send(Command(1, {0x4F, 0x00, 0x00}));
+    EXPECT_EQ(reply.size(), 1u);
+    return reply.empty() ? 0 : int(int16_t(reply[0].data[1] | reply[0].data[2] << 8)) / 16;
+  };
+  EXPECT_EQ(lockedAngle(0x01), 1995);
+  EXPECT_EQ(lockedAngle(0x0F), -2013);
+  config.faults.noAngleReply = true;
+  HandDrivenServo silentAngle(config);
+  EXPECT_TRUE(silentAngle.Send(Command(1, {0x4F, 0x00, 0x00})).empty());
 }
 
 }  // namespace

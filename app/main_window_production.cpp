@@ -1,0 +1,193 @@
+// The main window's production tests: the one-key test (1061) with its
+// rotation half fed by the dispatcher, the lock tests (1058, 1059), the lock
+// sequence of timer 2, the expected ID and version checks (1069, 1070) and
+// the per-unit report. Verdicts are shown as label colours; a label is
+// repainted by setting its text again.
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <ctime>
+
+#include "app/label_state.h"
+#include "app/main_window.h"
+#include "app/main_window_ids.h"
+#include "app/response_state.h"
+#include "dialogs/control_table.h"
+#include "dialogs/data_exchange.h"
+#include "dialogs/settings_folder.h"
+#include "ops/op_texts.h"
+#include "ops/test_report.h"
+
+namespace vornix {
+
+using namespace main_ids;
+
+namespace {
+
+constexpr int kLockPlusButton = 1058;
+constexpr int kLockMinusButton = 1059;
+constexpr int kOneKeyButton = 1061;
+constexpr int kDirectionLabel = 1064;
+constexpr int kSensorLabel = 1065;
+constexpr int kLockPlusLabel = 1066;
+constexpr int kLockMinusLabel = 1067;
+constexpr int kOverallLabel = 1068;
+constexpr int kVersionEdit = 1017;
+constexpr int kExpectedIdEdit = 1069;
+constexpr int kExpectedVersionEdit = 1070;
+constexpr int kExpectedIdLabel = 1071;
+constexpr int kExpectedVersionLabel = 1072;
+
+const QString kVerdictText = QString::fromUtf8(op_texts::kVerdictLabel);
+const QString kAnglePrintOn = QStringLiteral("停止角度打印");
+const QString kAnglePrintOff = QStringLiteral("开始角度打印");
+
+}  // namespace
+
+// The rotation test's calls out, as the window's buttons and labels.
+class RotationTestFromWindow : public RotationTestHost {
+ public:
+  explicit RotationTestFromWindow(CVornixPCToolsDlg& window) : w_(window) {}
+  void CommandStop() override { w_.SendMotion(MotionDirection::Stopped); }
+  void CommandReverse() override { w_.SendMotion(MotionDirection::Reverse); }
+  void StopStatusStream() override {
+    if (w_.controls_->Text(kAnglePrintButton) == kAnglePrintOn) w_.ToggleAnglePrint();
+  }
+  void StartLockTests() override {
+    w_.oneKeyTimeout_.stop();
+    w_.StartLockSequence();
+  }
+  void DirectionJudged(uint8_t verdict) override { w_.ShowVerdict(kDirectionLabel, verdict); }
+  void SensorJudged(uint8_t verdict, std::string_view text) override {
+    w_.SetLabelState(kSensorLabel, verdict);
+    // Without figures (a time-out) the label keeps its text and only repaints.
+    w_.controls_->SetText(kSensorLabel, text.empty() ? w_.controls_->Text(kSensorLabel)
+                                                     : QString::fromUtf8(text.data(), qsizetype(text.size())));
+  }
+
+ private:
+  CVornixPCToolsDlg& w_;
+};
+
+void CVornixPCToolsDlg::ConnectProductionTestHandlers() {
+  rotationHost_ = std::make_unique<RotationTestFromWindow>(*this);
+  rotation_ = std::make_unique<RotationTest>(motion_, *rotationHost_);
+  responses_->dispatcher.SetRotationTest(rotation_.get());
+  oneKeyTimeout_.setSingleShot(true);
+  connect(&oneKeyTimeout_, &QTimer::timeout, this, [this] { rotation_->Expire(); });
+  auto click = [this](int id, auto handler) {
+    connect(controls_->As<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);
+  };
+  click(kOneKeyButton, [this] { StartOneKeyTest(); });
+  click(kLockPlusButton, [this] { LockTest(LockTarget::Plus178); });
+  click(kLockMinusButton, [this] { LockTest(LockTarget::Minus178); });
+}
+
+void CVornixPCToolsDlg::ConnectExpectedValueChecks() {
+  connect(controls_->As<QLineEdit>(kExpectedIdEdit), &QLineEdit::textChanged, this, [this] { CheckExpectedId(); });
+  connect(controls_->As<QLineEdit>(kExpectedVersionEdit), &QLineEdit::textChanged, this,
+          [this] { CheckExpectedVersion(); });
+}
+
+void CVornixPCToolsDlg::ShowVerdict(int labelId, uint8_t verdict) {
+  SetLabelState(labelId, verdict);
+  controls_->SetText(labelId, kVerdictText);
+}
+
+void CVornixPCToolsDlg::StartOneKeyTest() {
+  if (!ReadFields()) return;
+  controls_->Enable(kOneKeyButton, false);
+  for (int id : {kDirectionLabel, kSensorLabel, kLockPlusLabel, kLockMinusLabel, kOverallLabel}) ShowVerdict(id, 0);
+  oneKeyRecord_ = OneKeyTestRecord{};
+  oneKeyRecord_.servo = members_.selectedServoId;
+  oneKeyRecord_.version = members_.versionText.toStdString();
+  rotation_->Begin();
+  SendMotion(MotionDirection::Forward);
+  // The test needs the stream on: switched on when it is off, left on when it is on.
+  if (controls_->Text(kAnglePrintButton) == kAnglePrintOff) ToggleAnglePrint();
+  UpdateData(false);
+  oneKeyTimeout_.start(oneKeyTimeoutMs_);
+}
+
+void CVornixPCToolsDlg::LockTest(LockTarget target) {
+  if (!ReadFields()) return;
+  const bool plus = target == LockTarget::Plus178;
+  const int button = plus ? kLockPlusButton : kLockMinusButton;
+  controls_->Enable(button, false);
+  UpdateData(false);
+  const LockReading reading = RunLockTest(Operation(), members_.selectedServoId, target);
+  (plus ? oneKeyRecord_.anglePlus : oneKeyRecord_.angleMinus) = reading.angle;
+  ShowVerdict(plus ? kLockPlusLabel : kLockMinusLabel, reading.verdict);
+  controls_->Enable(button, true);
+}
+
+void CVornixPCToolsDlg::StartLockSequence() {
+  timers_.SetTimer(kLockSequenceTimer, kLockSequencePeriodMs);
+  LockTest(LockTarget::Plus178);
+  lockPending_ = true;
+}
+
+void CVornixPCToolsDlg::LockSequenceTick() {
+  timers_.KillTimer(kLockSequenceTimer);
+  if (!lockPending_) return;
+  LockTest(LockTarget::Minus178);
+  OneKeyTestRecord& record = oneKeyRecord_;
+  TakeRotationFigures(*rotation_, record);
+  record.direction = GetLabelState(kDirectionLabel);
+  record.sensor = GetLabelState(kSensorLabel);
+  record.lockPlus = GetLabelState(kLockPlusLabel);
+  record.lockMinus = GetLabelState(kLockMinusLabel);
+  record.overall = OverallVerdict(record.direction, record.sensor, record.lockPlus, record.lockMinus);
+  if (record.overall == kPass) {
+    // A passed unit shows its partial results grey; the sensor label keeps its figures.
+    for (int id : {kDirectionLabel, kLockPlusLabel, kLockMinusLabel}) ShowVerdict(id, 0);
+    SetLabelState(kSensorLabel, 0);
+    controls_->SetText(kSensorLabel, controls_->Text(kSensorLabel));
+  }
+  ShowVerdict(kOverallLabel, record.overall);
+  controls_->Enable(kOneKeyButton, true);
+  lockPending_ = false;
+  WriteTestReport(record);
+}
+
+void CVornixPCToolsDlg::WriteTestReport(const OneKeyTestRecord& record) {
+  std::string error;
+  if (AppendTestReport(TestReportPath().toStdString(), record, std::time(nullptr), error)) return;
+  char text[512];
+  std::snprintf(text, sizeof text, op_texts::kReportNotWritten, error.c_str());
+  ShowMessage(QString::fromUtf8(text));
+}
+
+QString CVornixPCToolsDlg::TestReportPath() const {
+  return SettingsFilePath(executableFolder_, QStringLiteral("TestReport.csv"));
+}
+
+void CVornixPCToolsDlg::ResetProductionTest() {
+  rotation_->Abort();
+  oneKeyTimeout_.stop();
+  timers_.KillTimer(kLockSequenceTimer);
+  lockPending_ = false;
+  controls_->Enable(kOneKeyButton, true);
+}
+
+// The checks read only what they compare, into their own copies: a bad value
+// elsewhere in the window does not interrupt every keystroke in these edits,
+// and the window's members stay as the last handler read them.
+void CVornixPCToolsDlg::CheckExpectedId() {
+  int servo = members_.selectedServoId, expected = members_.expectedId;
+  const bool read =
+      ExchangeData(*controls_, {Binding::Integer(kServoId, servo), Binding::Integer(kExpectedIdEdit, expected, 0, 255)},
+                   ExchangeDirection::FromControls, messages_, this);
+  // A read that failed checked nothing: the unit is not shown as matching.
+  SetLabelState(kExpectedIdLabel, read && expected == servo ? kPass : kFail);
+  controls_->SetText(kExpectedIdLabel, QString::fromUtf8(op_texts::kExpectedIdLabel));
+}
+
+void CVornixPCToolsDlg::CheckExpectedVersion() {
+  const QString version = controls_->Text(kVersionEdit).trimmed().toLower();
+  const QString expected = controls_->Text(kExpectedVersionEdit).trimmed().toLower();
+  SetLabelState(kExpectedVersionLabel, version == expected ? kPass : kFail);
+  controls_->SetText(kExpectedVersionLabel, QString::fromUtf8(op_texts::kExpectedVersionLabel));
+}
+
+}  // namespace vornix

@@ -1,0 +1,28 @@
+#pragma once
+// The lock tests: the servo is locked at +178 or -178 degrees, and after it
+// has had two seconds to get there its angle is read back and checked.
+
+#include <optional>
+
+#include "ops/op_context.h"
+
+namespace vornix {
+
+enum class LockTarget { Plus178, Minus178 };
+
+struct LockReading {
+  std::optional<int> angle;  // signed counts, 4096 per turn; nothing when it did not answer
+  uint8_t verdict = 0;       // 1 pass, 2 fail
+};
+
+inline constexpr int kLockTargetCounts = 2025;  // 178 degrees
+inline constexpr int kLockTolerance = 15;       // the angle must lie closer than this
+
+// 1 when the angle was read and lies within the tolerance of the target, else 2.
+uint8_t LockVerdict(std::optional<int> angle, LockTarget target);
+
+// Sends the lock, waits 2000 ms, empties the ring, asks for the angle, waits
+// 20 ms and takes the first angle reply of that servo.
+LockReading RunLockTest(const OpContext& context, int servo, LockTarget target);
+
+}  // namespace vornix

@@ -1,0 +1,173 @@
+// The production tests of the main window on the simulated bench: the
+// one-key test from its button to the overall verdict and the report line,
+// and the expected ID and version checks. The verdicts themselves are tested
+// without a window (tests/rx, tests/ops).
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include "app/response_state.h"
+#include "dialogs/colour_label.h"
+#include "tests/support/bench_window.h"
+
+namespace vornix {
+namespace {
+
+using namespace main_ids;
+
+constexpr int kOneKeyButton = 1061;
+constexpr int kScriptIntervalEdit = 1079;
+constexpr int kExpectedIdEdit = 1069;
+constexpr int kExpectedVersionEdit = 1070;
+constexpr int kVerdictLabels[] = {1064, 1065, 1066, 1067, 1068};
+const QString kStreamOff = QStringLiteral("开始角度打印");
+
+void Click(BenchWindow& bench, int id) { bench.Controls().As<QAbstractButton>(id)->click(); }
+
+// Runs the event loop, as the program does, until the one-key test has given
+// 1061 back. (A wait that sleeps between its looks would let the status
+// stream overflow the receive ring, as a stalled window would.)
+bool WaitForTestEnd(BenchWindow& bench, int ms = 20000) {
+  QEventLoop loop;
+  QTimer look;
+  look.callOnTimeout([&] {
+    if (bench.Controls().IsEnabled(kOneKeyButton)) loop.quit();
+  });
+  look.start(5);
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+  return bench.Controls().IsEnabled(kOneKeyButton);
+}
+
+QStringList ReportLines(BenchWindow& bench) {
+  QFile file(bench.window->TestReportPath());
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+// Selects a servo as typing its ID into box 1011 does, with the identity text
+// a scan would have stored for it (the scan itself is tested elsewhere).
+void SelectServo(BenchWindow& bench, int id, const std::string& identity) {
+  bench.window->Responses().identityTexts.Set(
+      uint8_t(id), std::span(reinterpret_cast<const uint8_t*>(identity.data()), identity.size()));
+  auto* box = bench.Controls().As<QComboBox>(kServoId);
+  box->setEditText(QString::number(id));
+  emit box->lineEdit()->textEdited(box->currentText());
+}
+
+std::vector<int> Verdicts(BenchWindow& bench) {
+  std::vector<int> states;
+  for (int id : kVerdictLabels) states.push_back(bench.window->GetLabelState(id));
+  return states;
+}
+
+TEST(OneKeyTest, HealthyServoEndsGreenWithTheStreamOffAndOneReportLine) {
+  BenchWindow bench;
+  // 500 status frames a second: the window has 18 ms to come to the ten-slot
+  // ring before a frame is lost, and a lost frame bends the analysed line.
+  bench.Connect("[servo 1]\nstream_rate_hz = 500\n");
+  SelectServo(bench, 1, "V1.0.2 bench servo 1");
+  // The stream is already on when the test starts: it is left on, not toggled off.
+  Click(bench, kAnglePrintButton);
+  bench.SentLines();
+  Click(bench, kOneKeyButton);
+  EXPECT_FALSE(bench.Controls().IsEnabled(kOneKeyButton));
+  EXPECT_EQ(bench.SentLines(), QStringList{"00 01:a6 f4 01 "});
+  ASSERT_TRUE(WaitForTestEnd(bench));
+  EXPECT_EQ(Verdicts(bench), (std::vector<int>{0, 0, 0, 0, 1})) << ReportLines(bench).join('\n').toStdString();
+  for (int id : kVerdictLabels) {
+    const auto colour = bench.Controls().As<ColourLabel>(id)->TextBackground();
+    ASSERT_TRUE(colour) << id;
+    EXPECT_EQ(*colour, id == 1068 ? QColor(0, 255, 0) : QColor(128, 128, 128)) << id;
+  }
+  const QString figures = bench.Controls().Text(1065);
+  EXPECT_TRUE(QRegularExpression(R"(^>\d\d/1000\\\d\d<$)").match(figures).hasMatch()) << figures.toStdString();
+  EXPECT_EQ(bench.Controls().Text(kAnglePrintButton), kStreamOff);
+  EXPECT_FALSE(bench.window->LockPending());
+  EXPECT_TRUE(bench.messages.texts.isEmpty()) << bench.messages.texts.join('\n').toStdString();
+
+  const QStringList report = ReportLines(bench);
+  ASSERT_EQ(report.size(), 2);
+  EXPECT_TRUE(report[0].startsWith("time,servo,version,direction,sensor"));
+  const QStringList fields = report[1].split(',');
+  ASSERT_EQ(fields.size(), 14) << report[1].toStdString();
+  EXPECT_EQ(fields[1], "1");
+  EXPECT_EQ(fields[2], "\"V1.0.2 bench servo 1\"");
+  EXPECT_EQ(fields.mid(3, 4), (QStringList{"pass", "pass", "pass", "pass"}));
+  EXPECT_EQ(fields.mid(11), (QStringList{"2025", "-2025", "pass"}));
+}
+
+TEST(OneKeyTest, SilentServoTimesOutRedAndGivesTheButtonBack) {
+  BenchWindow bench;
+  bench.Connect("[servo 1]\nsilent = yes\n");
+  bench.Controls().As<QComboBox>(kServoId)->setEditText("1");
+  bench.window->SetOneKeyTestTimeoutMs(300);
+  Click(bench, kOneKeyButton);
+  ASSERT_TRUE(WaitForTestEnd(bench));
+  EXPECT_EQ(Verdicts(bench), (std::vector<int>{2, 2, 2, 2, 2}));
+  EXPECT_EQ(bench.Controls().Text(kAnglePrintButton), kStreamOff);
+  const QStringList report = ReportLines(bench);
+  ASSERT_EQ(report.size(), 2);
+  EXPECT_TRUE(report[1].endsWith(",fail,fail,fail,fail,0,0,0,0,,,fail")) << report[1].toStdString();
+}
+
+TEST(OneKeyTest, ReleaseDuringTheTestForgetsIt) {
+  BenchWindow bench;
+  bench.Connect();
+  bench.Controls().As<QComboBox>(kServoId)->setEditText("1");
+  Click(bench, kOneKeyButton);
+  QTest::qWait(200);
+  ASSERT_TRUE(bench.window->Rotation().OneKeyTestRunning());
+  bench.window->OnRelease();
+  EXPECT_FALSE(bench.window->Rotation().OneKeyTestRunning());
+  EXPECT_FALSE(bench.window->LockPending());
+  bench.window->OnConnect();
+  EXPECT_TRUE(bench.Controls().IsEnabled(kOneKeyButton));
+  EXPECT_TRUE(ReportLines(bench).isEmpty()) << "an unfinished test writes no line";
+}
+
+TEST(OneKeyTest, UnreadableFieldsStartNothing) {
+  BenchWindow bench;
+  bench.Connect();
+  bench.Controls().SetText(kScriptIntervalEdit, "0");  // outside 1..1000
+  bench.SentLines();
+  Click(bench, kOneKeyButton);
+  EXPECT_EQ(bench.messages.texts.size(), 1) << bench.messages.texts.join(QLatin1Char(10)).toStdString();
+  EXPECT_TRUE(bench.Controls().IsEnabled(kOneKeyButton));
+  EXPECT_FALSE(bench.window->Rotation().OneKeyTestRunning());
+  EXPECT_TRUE(bench.SentLines().isEmpty());
+}
+
+TEST(ExpectedChecks, FollowTheSelectedServoAndTheEdits) {
+  BenchWindow bench;
+  bench.Connect();
+  SelectServo(bench, 1, "V1.0.2 bench servo 1");
+  ASSERT_EQ(bench.Controls().Text(1017), "V1.0.2 bench servo 1");
+  auto* expectedId = bench.Controls().As<QLineEdit>(kExpectedIdEdit);
+  auto* expectedVersion = bench.Controls().As<QLineEdit>(kExpectedVersionEdit);
+  expectedId->setText("1");
+  EXPECT_EQ(bench.window->GetLabelState(1071), 1);
+  EXPECT_EQ(bench.Controls().Text(1071), "期望ID:");
+  expectedVersion->setText("  V1.0.2 BENCH SERVO 1 ");
+  EXPECT_EQ(bench.window->GetLabelState(1072), 1);
+  EXPECT_EQ(bench.Controls().Text(1072), "期望软件版本:");
+  SelectServo(bench, 2, "V1.0.2 bench servo 2");
+  EXPECT_EQ(bench.window->GetLabelState(1071), 2);
+  EXPECT_EQ(bench.window->GetLabelState(1072), 2);
+  SelectServo(bench, 1, "V1.0.2 bench servo 1");
+  EXPECT_EQ(bench.window->GetLabelState(1071), 1);
+  EXPECT_EQ(bench.window->GetLabelState(1072), 1);
+  // A value the fields cannot take checks nothing: red, not the last green.
+  expectedId->setText("300");
+  EXPECT_EQ(bench.window->GetLabelState(1071), 2);
+  EXPECT_FALSE(bench.messages.texts.isEmpty());
+}
+
+}  // namespace
+}  // namespace vornix
