@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     const int unread = ring.UnreadCount();
     dispatcher.OnRxNotify(inputs);
     // Streaming or general mode takes every unread frame; while a transfer owns the ring it is left alone.
-    FUZZ_CHECK(ring.UnreadCount() == (inputs.anglePrinting || inputs.upgradeButtonEnabled ? 0 : unread));
+    FUZZ_CHECK(ring.UnreadCount() == (inputs.anglePrinting || inputs.ringFree ? 0 : unread));
   }
   return 0;
 }
