@@ -2,10 +2,11 @@
 // bench: the frame each sends, its exit status, its refusals.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_command.h"
+
+#include "tests/cli/cli_run.h"
 
 namespace vornix {
 namespace {
@@ -17,14 +18,11 @@ struct MitRun {
   json out;
 };
 
-MitRun Cli(QStringList args) {
+MitRun MitCli(QStringList args) {
   args.prepend("--bench");
   args << "--json";
-  QProcess process;
-  process.start(QStringLiteral(VORNIX_CLI), args);
-  EXPECT_TRUE(process.waitForFinished(30000)) << args.join(' ').toStdString();
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          json::parse(process.readAllStandardOutput().toStdString(), nullptr, false)};
+  const CliRun run = Cli(args, 30000);
+  return {run.status, run.Json()};
 }
 
 TEST(CliMit, EachActionSendsItsFrame) {
@@ -42,25 +40,25 @@ TEST(CliMit, EachActionSendsItsFrame) {
       {{"mit", "move", "1", "--p", "10"}, "bf ff 7f f0 00 00 07 ff"},
   };
   for (const auto& c : cases) {
-    const MitRun run = Cli(c.args);
+    const MitRun run = MitCli(c.args);
     EXPECT_EQ(run.status, cli::kExitOk) << c.args.join(' ').toStdString();
     EXPECT_EQ(run.out.value("frame", ""), c.frame) << c.args.join(' ').toStdString();
   }
-  const MitRun limited = Cli({"mit", "move", "1", "--p", "10"});
+  const MitRun limited = MitCli({"mit", "move", "1", "--p", "10"});
   EXPECT_FLOAT_EQ(limited.out["targets"]["p"].get<float>(), 6.2831853f) << "the 2PI limit, written back";
-  const MitRun unlimited = Cli({"mit", "move", "1", "--p", "10", "--no-2pi"});
+  const MitRun unlimited = MitCli({"mit", "move", "1", "--p", "10", "--no-2pi"});
   EXPECT_FLOAT_EQ(unlimited.out["targets"]["p"].get<float>(), 10.0f);
 }
 
 TEST(CliMit, JointSendsALegsThreeCodes) {
-  const MitRun degrees = Cli({"joint", "1", "-15", "720", "400"});
+  const MitRun degrees = MitCli({"joint", "1", "-15", "720", "400"});
   ASSERT_EQ(degrees.status, cli::kExitOk);
   ASSERT_EQ(degrees.out["joints"].size(), 3u);
   EXPECT_EQ(degrees.out["joints"][0]["code"], 0xFAAB);
   EXPECT_EQ(degrees.out["joints"][1]["code"], 0);
   EXPECT_EQ(degrees.out["joints"][2]["code"], 0x8E38);
   EXPECT_EQ(degrees.out["joints"][2]["servo"], 3);
-  const MitRun radians = Cli({"joint", "4", "3.14159", "1", "0", "--radians"});
+  const MitRun radians = MitCli({"joint", "4", "3.14159", "1", "0", "--radians"});
   ASSERT_EQ(radians.status, cli::kExitOk);
   EXPECT_EQ(radians.out["joints"][0]["code"], 16383);
   EXPECT_EQ(radians.out["joints"][1]["code"], 5215);
@@ -77,7 +75,7 @@ TEST(CliMit, RefusesWhatNoFrameCanCarry) {
       {"joint", "1", "0", "1e30", "0"},
       {"mit", "move", "1", "--p", "nan"},
   };
-  for (const QStringList& args : usage) EXPECT_EQ(Cli(args).status, cli::kExitUsage) << args.join(' ').toStdString();
+  for (const QStringList& args : usage) EXPECT_EQ(MitCli(args).status, cli::kExitUsage) << args.join(' ').toStdString();
 }
 
 }  // namespace

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_command.h"
+
+#include "tests/cli/cli_run.h"
 
 namespace vornix {
 namespace {
@@ -19,12 +20,8 @@ struct TestRun {
 };
 
 TestRun RunTest(const QStringList& args) {
-  QProcess process;
-  process.start(QStringLiteral(VORNIX_CLI), args);
-  EXPECT_TRUE(process.waitForFinished(60000)) << args.join(' ').toStdString();
-  TestRun run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-              nlohmann::json::parse(process.readAllStandardOutput().toStdString(), nullptr, false)};
-  return run;
+  const CliRun run = Cli(args);
+  return {run.status, run.Json()};
 }
 
 TEST(CliProductionTest, ExitStatusFollowsTheOverallVerdictAndTheReportGetsOneLineEach) {

@@ -2,13 +2,15 @@
 // problems, and Ctrl+C in the middle of a looping trace.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QThread>
 #include <csignal>
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_command.h"
+
+#include "tests/cli/cli_run.h"
 
 namespace vornix {
 namespace {
@@ -28,10 +30,8 @@ struct CliReplay : testing::Test {
     json doc;
   };
   Run Replay(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(VORNIX_CLI), QStringList{"--bench", "--json", "replay"} + args);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitCode(), json::parse(process.readAllStandardOutput().toStdString(), nullptr, false)};
+    const CliRun run = Cli(QStringList{"--bench", "--json", "replay"} + args, 30000);
+    return {run.status, run.Json()};
   }
 };
 
