@@ -71,6 +71,7 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
       responses_(std::make_unique<ResponseState>(*this, bus_, context.telemetryPort)),
       channels_(context.channels),
       files_(context.files),
+      canInterfaces_(std::move(context.canInterfaces)),
       events_(std::make_unique<WindowOpEvents>(*this)),
       upgrade_(std::make_unique<UpgradeRun>(context.bus)),
       crcPolynomial_(kImageCrcPolynomial) {

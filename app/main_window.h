@@ -7,10 +7,12 @@
 #include <QDialog>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/can_interfaces.h"
 #include "app/label_state.h"
 #include "app/main_members.h"
 #include "app/window_timers.h"
@@ -58,6 +60,8 @@ struct MainWindowContext {
   CanChannelProvider* channels = nullptr;
   // The file-open dialog; null: the system's own.
   FileChooser* files = nullptr;
+  // The CAN interfaces "适配器设置…" lists; empty: the kernel's, with the bit rates `ip` reports.
+  std::function<std::vector<CanInterface>()> canInterfaces;
 };
 
 class CVornixPCToolsDlg : public QDialog {
@@ -275,6 +279,7 @@ class CVornixPCToolsDlg : public QDialog {
   uint64_t sendFailuresAtConnect_ = 0;
   bool sendFailuresShown_ = false;
   FileChooser* files_;
+  std::function<std::vector<CanInterface>()> canInterfaces_;
   std::unique_ptr<FileChooser> ownFiles_;
   OpClock clock_;  // the operations' waits block the user-interface thread, as the servos need
   std::unique_ptr<WindowOpEvents> events_;

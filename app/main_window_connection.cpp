@@ -42,8 +42,13 @@ QString CVornixPCToolsDlg::AdapterSettingsPath() const {
 
 void CVornixPCToolsDlg::OpenAdapterSettings() {
   if (bus_.Connected.load() == 1) return;
-  std::vector<CanInterface> interfaces = SystemCanInterfaces();
-  AddBitrates(interfaces, IpLinkDetails());
+  std::vector<CanInterface> interfaces;
+  if (canInterfaces_) {
+    interfaces = canInterfaces_();
+  } else {
+    interfaces = SystemCanInterfaces();
+    AddBitrates(interfaces, IpLinkDetails());
+  }
   CAdapterSettingsDlg dialog(ReadAdapterRoutes(AdapterSettingsPath()), interfaces,
                              SerialDevicesWithIds(SystemSerialPorts()), this);
   if (dialog.exec() != QDialog::Accepted) return;

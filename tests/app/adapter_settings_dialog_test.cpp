@@ -89,7 +89,9 @@ TEST(AdapterSettingsDialog, WindowWritesAdaptersIniAndTheNextConnectUsesIt) {
   FrameBus bus;
   RecordingMessageSink messages;
   ChannelProviders channels;
-  CVornixPCToolsDlg window({bus, messages, folder.path(), kTelemetryPort, &channels});
+  MainWindowContext context{bus, messages, folder.path(), kTelemetryPort, &channels};
+  context.canInterfaces = [] { return std::vector<CanInterface>{{"can0", true, true, 1000000, 5000000}}; };
+  CVornixPCToolsDlg window(context);
   QAction* action = nullptr;
   for (QAction* a : window.findChildren<QAction*>())
     if (a->text() == "适配器设置…") action = a;
@@ -97,6 +99,7 @@ TEST(AdapterSettingsDialog, WindowWritesAdaptersIniAndTheNextConnectUsesIt) {
   QTimer::singleShot(0, [] {
     auto* dialog = qobject_cast<CAdapterSettingsDlg*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Channel("CAN-II")->itemText(0), "socketcan:can0") << "the interfaces the window was given";
     dialog->Channel("CAN-II")->setEditText("bench");
     dialog->accept();
   });
