@@ -61,7 +61,7 @@ struct MainWindowContext {
   // The file-open dialog; null: the system's own.
   FileChooser* files = nullptr;
   // The CAN interfaces "适配器设置…" lists; empty: the kernel's, with the bit rates `ip` reports.
-  std::function<std::vector<CanInterface>()> canInterfaces;
+  std::function<std::vector<CanInterface>()> canInterfaces = {};
 };
 
 class CVornixPCToolsDlg : public QDialog {
