@@ -68,13 +68,13 @@ TEST(ServoOperations, WindowShowsWhatEachOperationReturns) {
     const char* servo;
     const char* newId;
     void (*run)(CVornixPCToolsDlg&);
-    const char* status;       // status label afterwards; null: not looked at
-    const char* versionText;  // edit 1017 afterwards; null: not looked at
-    QStringList listed;       // box 1011 after the operation's closing scan
+    const char* status;  // status label afterwards; null: not looked at
+    const char* info;    // the info box afterwards; null: not looked at
+    QStringList listed;  // box 1011 after the operation's closing scan
     QStringList messages;
   } cases[] = {
       {"nobody answers the scan", "[servo 9]\nsilent = yes\n", "0", "1", [](CVornixPCToolsDlg& w) { w.ScanDevices(); },
-       nullptr, nullptr, {}, {}},
+       nullptr, "未找到设备！\r\n", {}, {}},
       {"ID change", "", "2", "9", [](CVornixPCToolsDlg& w) { w.ChangeServoId(); }, "ID已修改！", nullptr,
        {"1", "3", "9"}, {}},
       {"ID change unanswered", "", "5", "6", [](CVornixPCToolsDlg& w) { w.ChangeServoId(); }, nullptr, nullptr,
@@ -96,13 +96,16 @@ TEST(ServoOperations, WindowShowsWhatEachOperationReturns) {
     bench.Controls().SetText(kServoId, c.servo);
     bench.Controls().SetText(kNewIdEdit, c.newId);
     c.run(*bench.window);
-    if (c.status) EXPECT_EQ(bench.Controls().Text(kStatusLabel), c.status) << c.name;
+    if (c.status) {
+      EXPECT_EQ(bench.Controls().Text(kStatusLabel), c.status) << c.name;
+    } else {
+      EXPECT_NE(bench.Controls().Text(kStatusLabel), "ID已修改！") << c.name;
+    }
+    if (c.info) {
+      EXPECT_EQ(bench.window->Members().infoText, c.info) << c.name;
+    }
     EXPECT_EQ(bench.ListedServos(), c.listed) << c.name;
     EXPECT_EQ(bench.messages.texts, c.messages) << c.name;
-    if (std::string(c.name) == "nobody answers the scan")
-      EXPECT_EQ(bench.window->Members().infoText, "未找到设备！\r\n");
-    if (std::string(c.name) == "ID change unanswered")
-      EXPECT_NE(bench.Controls().Text(kStatusLabel), "ID已修改！") << "the version edit said it before the scan";
   }
 }
 
