@@ -42,7 +42,6 @@ UpgradePreparation PrepareUpgradeImage(int target, const UpgradeRequest& request
   ImageLoad load = LoadUpgradeImage(request.firmwarePath, largest, request.crcPolynomial);
   switch (load.error) {
     case ImageLoadError::CannotOpen:
-    case ImageLoadError::NotRegularFile:
       return fileMissing(load.errorNumber);
     case ImageLoadError::TooLarge:
       std::snprintf(text, sizeof text, op_texts::kFileTooLarge, static_cast<unsigned long long>(load.fileSize),

@@ -1,24 +1,23 @@
 #include "script/script_file.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include "script/line_scan.h"
+#include "transport/regular_file.h"
 
 namespace vornix {
 
 bool ScriptFile::Open(const std::string& path, int& cause) {
   Close();
-  file_ = std::fopen(path.c_str(), "rb");
+  // Only a regular file: a FIFO chosen under "All Files" would block the open for ever.
+  const int fd = OpenRegularFile(path, cause);
+  if (fd < 0) return false;
+  file_ = fdopen(fd, "rb");
   if (file_ == nullptr) {
     cause = errno;
-    return false;
-  }
-  struct stat info {};
-  if (fstat(fileno(file_), &info) != 0 || S_ISDIR(info.st_mode)) {
-    cause = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    Close();
+    ::close(fd);
     return false;
   }
   return true;

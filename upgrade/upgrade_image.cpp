@@ -1,12 +1,12 @@
 #include "upgrade/upgrade_image.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <new>
 
+#include "transport/regular_file.h"
 #include "upgrade/image_crc.h"
 
 namespace vornix {
@@ -52,12 +52,11 @@ bool ReadWhole(int fd, uint8_t* into, uint64_t length, int& errorNumber) {
 }  // namespace
 
 ImageLoad LoadUpgradeImage(const std::string& path, uint64_t largestImage, uint32_t crcPolynomial) {
-  // Non-blocking, so that opening a FIFO returns at once and fstat can refuse it.
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) return Failed(ImageLoadError::CannotOpen, errno);
+  int error = 0;
+  FileDescriptor file(OpenRegularFile(path, error));
+  if (file.get() < 0) return Failed(ImageLoadError::CannotOpen, error);
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return Failed(ImageLoadError::CannotOpen, errno);
-  if (!S_ISREG(info.st_mode)) return Failed(ImageLoadError::NotRegularFile, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
   const uint64_t length = uint64_t(info.st_size);
   if (length == 0) return Failed(ImageLoadError::Empty);
   if (length > largestImage) return Failed(ImageLoadError::TooLarge, 0, length);

@@ -23,8 +23,7 @@ struct UpgradeImage {
 
 enum class ImageLoadError {
   None,
-  CannotOpen,      // errorNumber says why
-  NotRegularFile,  // a folder, FIFO or device: errorNumber is EISDIR or EINVAL
+  CannotOpen,  // errorNumber says why: EISDIR for a folder, EINVAL for a FIFO or device
   TooLarge,        // fileSize is above the largest image allowed
   Empty,
   OutOfMemory,

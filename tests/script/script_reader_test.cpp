@@ -1,5 +1,6 @@
 // The three script readers line by line, and the script file's line counting.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QTemporaryDir>
 #include <fstream>
@@ -222,6 +223,11 @@ TEST(ScriptFileLines, CountedAsTheReaderReadsThem) {
   EXPECT_FALSE(directory.Open(dir.path().toStdString(), cause));
   EXPECT_NE(cause, 0);
   EXPECT_FALSE(directory.Open(dir.filePath("missing").toStdString(), cause));
+  // A FIFO chosen under "All Files" once blocked the window in its open for ever.
+  const std::string fifo = dir.filePath("script.fifo").toStdString();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(directory.Open(fifo, cause));
+  EXPECT_EQ(cause, EINVAL);
 }
 
 }  // namespace

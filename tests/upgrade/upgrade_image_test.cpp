@@ -64,7 +64,7 @@ TEST_F(LoadImage, RefusesWhatIsNoRegularFileOrTooLarge) {
   EXPECT_EQ(LoadUpgradeImage(dir.filePath("missing.bin").toStdString(), kLargestCommandFrameImage, 0).errorNumber,
             ENOENT);
   const ImageLoad folder = LoadUpgradeImage(dir.path().toStdString(), kLargestCommandFrameImage, 0);
-  EXPECT_EQ(folder.error, ImageLoadError::NotRegularFile);
+  EXPECT_EQ(folder.error, ImageLoadError::CannotOpen);
   EXPECT_EQ(folder.errorNumber, EISDIR);
   EXPECT_EQ(LoadUpgradeImage(Write("empty.bin", {}), kLargestCommandFrameImage, 0).error, ImageLoadError::Empty);
   const ImageLoad large = LoadUpgradeImage(Write("large.bin", QByteArray(4097, 1)), 4096, 0);
