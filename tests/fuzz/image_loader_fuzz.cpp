@@ -19,9 +19,15 @@ namespace {
 // The limit is small, so the refusal of a larger file is reached as well.
 constexpr uint64_t kLargest = 3 * kUpgradeBlockSize;
 
+// The file each input is written to; removed when the fuzzer ends.
+struct ImageFile {
+  std::string path = "/tmp/vornix-image-loader-fuzz-" + std::to_string(getpid()) + ".bin";
+  ~ImageFile() { unlink(path.c_str()); }
+};
+
 const std::string& ImagePath() {
-  static const std::string path = "/tmp/vornix-image-loader-fuzz-" + std::to_string(getpid()) + ".bin";
-  return path;
+  static const ImageFile file;
+  return file.path;
 }
 
 }  // namespace
