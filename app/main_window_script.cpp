@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include "app/label_state.h"
@@ -174,7 +175,9 @@ void CVornixPCToolsDlg::SaveLog() {
   const qsizetype index = std::max<qsizetype>(0, filters.indexOf(chosen));
   const LogExport format = kLogSaveChoices[index].format;
   QFile file(*path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  // Only a new or regular file: opening a FIFO to write would block the window for ever.
+  const QFileInfo target(*path);
+  if ((target.exists() && !target.isFile()) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
     ShowMessage(QStringLiteral("日志无法保存：%1").arg(*path));
     return;
   }

@@ -2,6 +2,7 @@
 // "文件与日志" group, the counter label, Stop and close during a run, and a
 // saved log that replays to the frames it records.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -179,6 +180,13 @@ TEST_F(ScriptWindow, SavedLogReplaysToTheSameFrames) {
     EXPECT_EQ(again[i].frame.length, first[i].frame.length) << i;
     EXPECT_EQ(again[i].frame.data, first[i].frame.data) << i;
   }
+  // A FIFO chosen as the log file is refused at once: opening it to write would wait for a reader for ever.
+  const QString fifo = bench.folder.filePath("log.fifo");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  chooser.save = fifo;
+  bench.messages.texts.clear();
+  actions[0]->trigger();
+  EXPECT_EQ(bench.messages.texts, QStringList{"日志无法保存：" + fifo});
 }
 
 }  // namespace
