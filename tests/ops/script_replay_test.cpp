@@ -47,7 +47,9 @@ struct Replay : testing::Test {
     return path;
   }
   ScriptStart Start(const std::string& path, int servo = 3, int interval = 1) {
-    return replay.Start({servo, path, interval, {}}, events, [this](uint64_t) { ended = true; });
+    return replay.Start({servo, path, interval, {}}, events, [this](uint64_t, bool natural) {
+      if (natural) ended = true;
+    });
   }
   // The frames the bench took, without the simulation-mode frames.
   std::vector<Received> Frames(bool withSimulation = false) {
@@ -87,7 +89,7 @@ TEST_F(Replay, CommandLinesGoToTheSelectedServo) {
   EXPECT_EQ(frames[1].frame.Identifier(), 9u);
   EXPECT_EQ(frames[2].frame.Identifier(), 3u);
   EXPECT_TRUE(ended.load()) << "the natural end asks the front end to Stop";
-  EXPECT_EQ(state.CounterText(), "共4行将执行5行");
+  EXPECT_EQ(state.CounterText(), "共4行将执行5行，发送3帧，0行无法解析") << "the counter, then the run's summary";
   EXPECT_EQ(Frames(true).size(), 3u) << "a text run sends no simulation frames";
 }
 
@@ -227,7 +229,9 @@ TEST_F(Replay, MotionCommandsArePublishedAsCmdRecords) {
 
   state.sendOnlySimulation = false;
   bench.bench.Bus().ClearHistory();
-  ASSERT_EQ(published.Start({3, Write("t.trc", "1 1.0 DT 0100 Rx 3 a1 ff ff\n"), 1, {}}, events), ScriptStart::Started);
+  // Identifier 256 is published but not sent; the second line gives the file its one frame.
+  ASSERT_EQ(published.Start({3, Write("t.trc", "1 1.0 DT 0100 Rx 3 a1 ff ff\n2 1.0 DT 0005 Rx 1 ee\n"), 1, {}}, events),
+            ScriptStart::Started);
   datagram = plotJuggler.Receive(2000);
   ASSERT_TRUE(datagram);
   record = nlohmann::json::from_msgpack(*datagram);
@@ -235,7 +239,8 @@ TEST_F(Replay, MotionCommandsArePublishedAsCmdRecords) {
   EXPECT_EQ(record["cmd256"]["TV"], 0.0) << "bytes the line did not supply count as 0";
   ASSERT_TRUE(WaitUntil([&] { return !published.WorkerAlive(); }));
   published.Join();
-  EXPECT_TRUE(Frames(true).empty());
+  ASSERT_EQ(Frames(true).size(), 1u);
+  EXPECT_EQ(Frames(true)[0].frame.Identifier(), 5u);
 }
 
 }  // namespace
