@@ -43,12 +43,16 @@ struct LineReport {
 // Recorded families: the wait before the line, as the run's pacing computes it.
 class DryPacing {
  public:
-  std::optional<double> WaitMs(const ScriptLine& line) {
+  struct Wait {
+    double ms = 0;
+    bool restart = false;  // no wait: the schedule starts (again) at this line
+  };
+  std::optional<Wait> Next(const ScriptLine& line) {
     const std::optional<int64_t> offset = RecordedOffsetUs(line);
     if (!offset) return std::nullopt;
     const RecordedPacing::Due due = pacing_.Next(*offset);
     const int64_t dueUs = due.restart ? 0 : due.fromStartUs;
-    const double wait = double(dueUs - lastDueUs_) / 1000.0;
+    const Wait wait{double(dueUs - lastDueUs_) / 1000.0, due.restart};
     lastDueUs_ = dueUs;
     return wait;
   }
@@ -72,9 +76,10 @@ LineReport Describe(const ScriptLine& line, std::string_view text, ScriptFamily 
     return report;
   }
   if (IsRecordedFamily(family)) {
-    if (const std::optional<double> wait = pacing.WaitMs(line)) {
-      report.entry["wait_ms"] = *wait;
-      report.Add("wait " + Milliseconds(*wait));
+    if (const std::optional<DryPacing::Wait> wait = pacing.Next(line)) {
+      report.entry["wait_ms"] = wait->ms;
+      report.entry["schedule_starts"] = wait->restart;
+      report.Add(wait->restart ? "no wait (the schedule starts here)" : "wait " + Milliseconds(wait->ms));
     }
   } else {
     if (line.timeStamp) {
