@@ -29,7 +29,7 @@ inline std::optional<int64_t> RecordedOffsetUs(const ScriptLine& line) {
 class RecordedPacing {
  public:
   struct Due {
-    bool restart = false;  // the schedule starts again from this line, now
+    bool restart = false;     // the schedule starts again from this line, now
     int64_t fromStartUs = 0;  // otherwise: due this long after the schedule's start
   };
   Due Next(int64_t offsetUs) {
