@@ -67,14 +67,13 @@ uint32_t HexValue(std::string_view word) {
 }
 
 // What a type word (1.x "Rx"/"Tx"/"Error"/"Warng", 2.x two letters) says the line is.
-const char* TypeRefusal(std::string_view type, bool& known) {
-  known = true;
+// nullptr for a data frame, else why the line gives none.
+const char* TypeRefusal(std::string_view type) {
   if (type == "Rx" || type == "Tx" || type == "DT") return nullptr;
   if (type == "RR") return "remote request";
   if (type == "FD" || type == "FB" || type == "FE" || type == "BI") return "CAN FD frame";
   if (type == "Error" || type == "ER") return "error frame";
   if (type == "Warng" || type == "ST" || type == "EC" || type == "EV") return "status or event line";
-  known = false;
   return "type column unreadable";
 }
 
@@ -174,15 +173,12 @@ ScriptLine ParseVersionedTraceLine(std::string_view raw, const TraceFormat& form
         if (read) line.timeStamp = *offset;
         break;
       }
-      case 'T': {
-        bool known = false;
-        if (const char* refusal = TypeRefusal(word, known)) {
+      case 'T':
+        if (const char* refusal = TypeRefusal(word)) {
           line.noFrameReason = refusal;
-          if (known) ++line.fieldsRead;
           return line;
         }
         break;
-      }
       case 'I':
         read = AllOf(word, IsHexDigit) && (word.size() == kStandardDigits || word.size() == kExtendedDigits);
         if (read) {
