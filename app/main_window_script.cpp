@@ -106,19 +106,23 @@ void CVornixPCToolsDlg::StartScript() {
   if (!ReadFields()) return;
   ScriptStartRequest request{members_.selectedServoId, members_.scriptPath.toStdString(), members_.scriptInterval,
                              [this] { OnClearLog(); }};
-  // The worker's natural end: Stop, on this thread, for that run only.
-  auto onEnd = [this](uint64_t run) {
+  // The worker's end, on this thread, for that run only: Stop at its natural
+  // end; either way the counter shows the run's summary.
+  auto onEnd = [this](uint64_t run, bool natural) {
     QMetaObject::invokeMethod(
         this,
-        [this, run] {
-          if (run == scriptReplay_->CurrentRun() && scriptState_->running.load()) StopScript();
+        [this, run, natural] {
+          if (run != scriptReplay_->CurrentRun()) return;
+          if (natural && scriptState_->running.load()) StopScript();
+          if (!scriptState_->running.load()) controls_->SetText(kScriptCounter, FromUtf8(scriptState_->CounterText()));
         },
         Qt::QueuedConnection);
   };
   const ScriptStart start = scriptReplay_->Start(request, *events_, onEnd);
-  if (start == ScriptStart::Started || start == ScriptStart::EmptyFile || start == ScriptStart::ThreadFailed)
+  if (start == ScriptStart::Started || start == ScriptStart::EmptyFile || start == ScriptStart::NoFrame ||
+      start == ScriptStart::ThreadFailed)
     controls_->SetText(kScriptFamilyButton, IsRecordedFamily(scriptState_->family.load()) ? kMultiId : kSingleId);
-  if (start == ScriptStart::EmptyFile || start == ScriptStart::Started)
+  if (start == ScriptStart::EmptyFile || start == ScriptStart::NoFrame || start == ScriptStart::Started)
     controls_->SetText(kScriptCounter, FromUtf8(scriptState_->CounterText()));
   if (start == ScriptStart::Started) controls_->SetText(kScriptRunButton, kRunActive);
   if (start == ScriptStart::Started || start == ScriptStart::AlreadyRunning) UpdateData(false);

@@ -47,6 +47,7 @@ struct Command {
   bool loop = false;
   bool simulation = false;
   int interval = 10;
+  bool dryRun = false;  // replay --dry-run: what each line yields, nothing sent
 };
 
 struct Output {

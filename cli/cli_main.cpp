@@ -12,6 +12,7 @@
 #include "cli/cli_command.h"
 #include "cli/cli_frames.h"
 #include "cli/cli_link.h"
+#include "cli/cli_replay.h"
 #include "ops/op_texts.h"
 
 namespace {
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
   replay->add_option("FILE", command.file, "The script")->required();
   replay->add_flag("--loop", command.loop, "Start again at the end of the file, until interrupted");
   replay->add_flag("--simulation", command.simulation, "Send-only simulation mode (\"仅下发仿真\") for a trace");
+  replay->add_flag("--dry-run", command.dryRun, "Print what each line yields; send nothing, open no adapter");
   command.servo = 1;
   replay->add_option("--servo", command.servo, "The selected servo: text lines without an identifier go to it")
       ->check(CLI::Range(1, 255))
@@ -177,6 +179,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  if (command.name == "replay" && command.dryRun) return RunReplayDryRun(command, output);
   link.adapter = *AdapterKindFromName(link.adapter);
   link.settingsFolder = QCoreApplication::applicationDirPath().toStdString();
   CancelOnInterrupt();

@@ -4,21 +4,6 @@
 #include "transport/frame_bus.h"
 
 namespace vornix::cli {
-namespace {
-
-const char* FamilyName(ScriptFamily family) {
-  switch (family) {
-    case ScriptFamily::Trace:
-      return "trace";
-    case ScriptFamily::Candump:
-      return "candump";
-    case ScriptFamily::Text:
-      break;
-  }
-  return "text";
-}
-
-}  // namespace
 
 int RunReplay(const Command& c, FrameBus& bus, const std::atomic<bool>& cancel, OpEvents& events,
               nlohmann::json& document, std::string& table) {
@@ -32,20 +17,24 @@ int RunReplay(const Command& c, FrameBus& bus, const std::atomic<bool>& cancel, 
   document["file"] = c.file;
   document["servo"] = c.servo;
   if (start != ScriptStart::Started) {
-    if (start == ScriptStart::EmptyFile) {
+    if (start == ScriptStart::EmptyFile || start == ScriptStart::NoFrame) {
       document["messages"] = {state.CounterText()};
       table += state.CounterText() + "\n";
     }
-    return start == ScriptStart::OpenFailed || start == ScriptStart::EmptyFile ? kExitFile : kExitFailed;
+    const bool fileProblem =
+        start == ScriptStart::OpenFailed || start == ScriptStart::EmptyFile || start == ScriptStart::NoFrame;
+    return fileProblem ? kExitFile : kExitFailed;
   }
-  document["family"] = FamilyName(state.family.load());
+  document["family"] = ScriptFamilyName(state.family.load());
   document["lines"] = state.totalLines.load();
   document["frames_sent"] = replay.FramesSent();
+  document["unreadable_lines"] = state.unreadableLines.load();
+  document["counter"] = state.CounterText();
   document["loop"] = c.loop;
   document["simulation"] = c.simulation;
-  table += std::string("replayed ") + FamilyName(state.family.load()) +
+  table += std::string("replayed ") + ScriptFamilyName(state.family.load()) +
            " script: " + std::to_string(state.totalLines.load()) + " lines, " + std::to_string(replay.FramesSent()) +
-           " frames sent\n";
+           " frames sent, " + std::to_string(state.unreadableLines.load()) + " lines unreadable\n";
   return kExitOk;
 }
 

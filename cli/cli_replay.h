@@ -15,4 +15,7 @@ namespace vornix::cli {
 int RunReplay(const Command& command, FrameBus& bus, const std::atomic<bool>& cancel, OpEvents& events,
               nlohmann::json& document, std::string& table);
 
+// --dry-run: prints what each line yields, sends nothing and needs no adapter.
+int RunReplayDryRun(const Command& command, const Output& output);
+
 }  // namespace vornix::cli

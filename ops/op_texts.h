@@ -91,6 +91,14 @@ inline constexpr char kScriptCounterStart[] = "总xxx行当前xxx行";
 inline constexpr char kScriptCounter[] = "共%llu行将执行%llu行";
 inline constexpr char kScriptStopped[] = "停止执行文件！";
 }  // namespace vornix::op_texts
+// Command scripts: what a run could not read.
+namespace vornix::op_texts {
+// Appended to the counter text when a run has ended: frames sent, lines with
+// content that gave no frame.
+inline constexpr char kScriptSummary[] = "，发送%llu帧，%llu行无法解析";
+// A file none of whose lines gives a frame: no run, no wait.
+inline constexpr char kScriptNoFrame[] = "文件中没有可发送的帧（%llu行无法解析）！";
+}  // namespace vornix::op_texts
 
 namespace vornix::op_policy {
 inline constexpr int kScriptPauseMs = 10;  // one turn of a paused script worker

@@ -5,6 +5,7 @@
 
 #include "ops/op_texts.h"
 #include "script/script_file.h"
+#include "script/script_reader.h"
 #include "transport/op_clock.h"
 
 namespace vornix {
@@ -45,6 +46,13 @@ ScriptStart ScriptReplay::Start(const ScriptStartRequest& request, OpEvents& eve
     state_.SetCounterText(op_texts::kScriptFileEmpty);
     return ScriptStart::EmptyFile;
   }
+  if (const ScriptTally tally = TallyScript(*file, family, request.servoId); tally.frames == 0) {
+    char text[128];
+    std::snprintf(text, sizeof text, op_texts::kScriptNoFrame, static_cast<unsigned long long>(tally.unreadable));
+    state_.SetCounterText(text);
+    events.Message(text);
+    return ScriptStart::NoFrame;
+  }
   char counter[96];
   std::snprintf(counter, sizeof counter, op_texts::kScriptCounter,
                 static_cast<unsigned long long>(state_.totalLines.load()), 1ull);
@@ -53,6 +61,7 @@ ScriptStart ScriptReplay::Start(const ScriptStartRequest& request, OpEvents& eve
   state_.intervalMs = request.intervalMs;
   if (request.beforeLaunch) request.beforeLaunch();
   state_.running = true;
+  state_.unreadableLines = 0;
   framesSent_ = 0;
   const uint64_t run = ++run_;
   try {
@@ -74,8 +83,13 @@ void ScriptReplay::Work(std::unique_ptr<ScriptFile> file, ScriptFamily family, u
   else
     RunTextScript(context, *file);
   file.reset();
+  char summary[96];
+  std::snprintf(summary, sizeof summary, op_texts::kScriptSummary, static_cast<unsigned long long>(framesSent_.load()),
+                static_cast<unsigned long long>(state_.unreadableLines.load()));
+  state_.SetCounterText(state_.CounterText() + summary);
+  const bool natural = state_.running.load();
   workerAlive_ = false;
-  if (state_.running.load() && onEnd) onEnd(run);
+  if (onEnd) onEnd(run, natural);
 }
 
 void ScriptReplay::Stop() {

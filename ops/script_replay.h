@@ -38,15 +38,17 @@ enum class ScriptStart {
   AlreadyRunning,  // a run is active: nothing happens
   OpenFailed,      // "选择的文件不存在%d\n" with the errno value
   EmptyFile,       // the counter text says "执行文文件为空！！"
+  NoFrame,         // no line gives a frame: the counter text and a message say so
   ThreadFailed,    // "线程创建失败！"
 };
 
 class ScriptReplay {
  public:
-  // Called on the worker thread when a run reached the end of its file with
-  // `running` still set; the front end performs its Stop (on its own thread).
-  // `run` tells which run ended, so a late call cannot stop a newer run.
-  using EndHandler = std::function<void(uint64_t run)>;
+  // Called on the worker thread when a run has ended, its summary in the
+  // counter text; `natural` when it reached the end of its file with
+  // `running` still set, and the front end performs its Stop (on its own
+  // thread). `run` tells which run ended, so a late call cannot stop a newer run.
+  using EndHandler = std::function<void(uint64_t run, bool natural)>;
 
   ScriptReplay(FrameBus& bus, ScriptRunState& state, const TelemetryPublisher* telemetry = nullptr);
   ~ScriptReplay();  // stops and joins the worker

@@ -21,6 +21,8 @@ struct ScriptRunState {
   std::atomic<bool> sendOnlySimulation{true};  // "仅下发仿真"; false is "全仿真"
   std::atomic<uint64_t> totalLines{0};
   std::atomic<uint64_t> lineCounter{0};
+  // Lines with content that gave no frame, over the whole run (the summary).
+  std::atomic<uint64_t> unreadableLines{0};
   // What the window reads while a run goes, written by the front end at the
   // start: the selected servo (the default identifier) and the interval.
   std::atomic<int> servoId{0};

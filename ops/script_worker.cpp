@@ -7,7 +7,9 @@
 #include <string>
 
 #include "ops/op_texts.h"
+#include "script/recorded_pacing.h"
 #include "script/script_file.h"
+#include "script/script_reader.h"
 #include "script/text_script.h"
 #include "servo/commands.h"
 #include "telemetry/telemetry_publisher.h"
@@ -18,17 +20,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::microseconds;
 
-// The longest schedule a script can ask for, about 31 years: keeps the
-// deadlines inside the clock's range whatever the file says.
-constexpr double kMaxScheduleUs = 1e15;
 // Records go out for text lines with identifiers below 256, and for trace
 // lines up to and including 256.
 constexpr uint32_t kTextTelemetryIdMax = 255;
 constexpr uint32_t kTraceTelemetryIdMax = 256;
 constexpr uint8_t kMotionCommand = 0xA1;
 constexpr uint8_t kActionCommand = 0xAA;
-
-int64_t SaturatedUs(double us) { return int64_t(std::clamp(us, -kMaxScheduleUs, kMaxScheduleUs)); }
 
 class Waits {
  public:
@@ -91,6 +88,11 @@ void CountLine(ScriptRunState& state) {
   state.SetCounterText(text);
 }
 
+// The run's summary counts each line with content once, as it is read.
+void Tally(ScriptRunState& state, const ScriptLine& line) {
+  if (line.Unreadable()) state.unreadableLines.fetch_add(1);
+}
+
 void Send(const ScriptWorkerContext& c, const ScriptLine& line) {
   c.bus.SendFrame(line.Frame());
   c.framesSent.fetch_add(1);
@@ -108,12 +110,6 @@ void PublishCommand(const ScriptWorkerContext& c, const ScriptLine& line, bool r
   values.Add("TV", word(3));
   values.Add("TI", word(5));
   c.telemetry->Publish(RecordKind::Cmd, int(line.identifier), values.View());
-}
-
-std::optional<int64_t> OffsetUs(const ScriptLine& line) {
-  if (line.timeUs) return line.timeUs;
-  if (line.timeStamp) return SaturatedUs(std::trunc(double(*line.timeStamp) * 1000.0));
-  return std::nullopt;
 }
 
 }  // namespace
@@ -136,6 +132,7 @@ void RunTextScript(const ScriptWorkerContext& c, ScriptFile& file) {
     }
     if (turn != Turn::Line) continue;
     const ScriptLine line = ParseTextLine(text, state.servoId.load());
+    Tally(state, line);
     if (line.kind == ScriptLineKind::Empty) {
       state.lineCounter.fetch_add(1);
       continue;
@@ -178,30 +175,29 @@ void RunRecordedScript(const ScriptWorkerContext& c, ScriptFile& file, ScriptFam
   ScriptRunState& state = c.state;
   const Waits waits(c);
   if (state.sendOnlySimulation.load()) c.bus.SendFrame(SimulationMode(true));
-  // Each line is due at the run's start plus its offset from the first one.
-  // A first offset of 0 or less, or an offset that goes back, starts the
-  // schedule again from that line: it is sent at once.
   Clock::time_point runStart = Clock::now();
-  int64_t originUs = 0;
-  int64_t previousUs = 0;  // 0: no earlier offset, as at the start
+  RecordedPacing pacing;
+  ScriptReader reader(family);
   std::string text;
   for (Turn turn; (turn = NextTurn(waits, state, file, runStart, text)) != Turn::End;) {
-    if (turn == Turn::Restarted) previousUs = 0;
+    if (turn == Turn::Restarted) {
+      pacing.Restart();
+      reader.Rewind();
+    }
     if (turn != Turn::Line) continue;
-    const ScriptLine line = ParseScriptLine(family, text, 0);
+    const ScriptLine line = reader.Read(text, 0);
+    Tally(state, line);
     if (line.kind == ScriptLineKind::Comment) {
       state.lineCounter.fetch_add(1);
       continue;
     }
     if (line.complete || (family == ScriptFamily::Candump && line.YieldsFrame())) PublishCommand(c, line, true);
-    if (const std::optional<int64_t> t = OffsetUs(line)) {
-      if (previousUs > 0 && *t >= previousUs) {
-        if (!waits.SpinUntil(runStart + microseconds(*t - originUs))) break;
-      } else {
-        originUs = *t;
+    if (const std::optional<int64_t> t = RecordedOffsetUs(line)) {
+      const RecordedPacing::Due due = pacing.Next(*t);
+      if (due.restart)
         runStart = Clock::now();
-      }
-      previousUs = *t;
+      else if (!waits.SpinUntil(runStart + microseconds(due.fromStartUs)))
+        break;
     }
     if (line.YieldsFrame()) {
       if (!waits.Running()) break;

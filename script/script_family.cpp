@@ -12,6 +12,18 @@ ScriptFamily ChooseScriptFamily(std::string_view path, std::string_view firstNon
   return ScriptFamily::Text;
 }
 
+const char* ScriptFamilyName(ScriptFamily family) {
+  switch (family) {
+    case ScriptFamily::Trace:
+      return "trace";
+    case ScriptFamily::Candump:
+      return "candump";
+    case ScriptFamily::Text:
+      break;
+  }
+  return "text";
+}
+
 ScriptLine ParseScriptLine(ScriptFamily family, std::string_view line, int servoId) {
   switch (family) {
     case ScriptFamily::Trace:

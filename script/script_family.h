@@ -18,6 +18,9 @@ enum class ScriptFamily {
 // other file is a text script.
 ScriptFamily ChooseScriptFamily(std::string_view path, std::string_view firstNonEmptyLine);
 
+// "text", "trace" or "candump".
+const char* ScriptFamilyName(ScriptFamily family);
+
 // True for the families whose frames carry their own identifiers and are
 // paced from their recorded times.
 inline bool IsRecordedFamily(ScriptFamily family) { return family != ScriptFamily::Text; }

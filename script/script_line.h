@@ -32,10 +32,16 @@ struct ScriptLine {
   std::optional<int32_t> delay;    // milliseconds: text scripts
   int fieldsRead = 0;              // trace lines: columns matched
   bool complete = false;           // trace lines: at least one data byte read
+  // Why a line with content yields no frame, when its reader says so (a
+  // static text, for the dry run); nullptr otherwise.
+  const char* noFrameReason = nullptr;
 
   uint8_t HighByte() const { return uint8_t(identifier >> 8); }
   uint8_t LowByte() const { return uint8_t(identifier); }
   bool YieldsFrame() const { return kind == ScriptLineKind::Frame; }
+  // A line with content that gives no frame (empty lines, comments and
+  // headers are not): what a run's summary reports as unreadable.
+  bool Unreadable() const { return kind == ScriptLineKind::NoFrame || kind == ScriptLineKind::Skipped; }
   CanFrame Frame() const {
     CanFrame frame = CanFrame::Make(identifier, format, {});
     frame.length = dataCount;

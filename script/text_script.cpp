@@ -65,23 +65,29 @@ ScriptLine ParseLogLine(std::string text, ScriptLine line) {
   if (line.timeStamp && !std::isfinite(*line.timeStamp)) {
     line.timeStamp.reset();
     line.kind = ScriptLineKind::NoFrame;  // a stamp no wait can be computed from
+    line.noFrameReason = "time stamp not finite";
     return line;
   }
   const IdentifierField id = ReadIdentifierField(fields.size() > 1 ? fields[1] : std::string_view());
   if (id.blank) {
     line.kind = ScriptLineKind::Skipped;
+    line.noFrameReason = "log line without identifier";
     return line;
   }
   if (id.count == 4) {
     // An extended frame's line: it goes back as the frame it records.
     line.identifier = id.bytes[0] << 24 | id.bytes[1] << 16 | id.bytes[2] << 8 | id.bytes[3];
     line.format = kExtendedFormat;
-    if (line.identifier > kMaxExtendedId) line.kind = ScriptLineKind::NoFrame;
+    if (line.identifier > kMaxExtendedId) {
+      line.kind = ScriptLineKind::NoFrame;
+      line.noFrameReason = "extended identifier above 0x1FFFFFFF";
+    }
   } else {
     if (id.count >= 1) line.identifier = id.bytes[0] << 8 | (line.identifier & 0xFF);
     if (id.count >= 2) line.identifier = (line.identifier & 0xFF00) | id.bytes[1];
     if (line.HighByte() != 0) {
       line.kind = ScriptLineKind::Skipped;
+      line.noFrameReason = "log line with identifier 0x100 or above";
       return line;
     }
   }
@@ -90,6 +96,7 @@ ScriptLine ParseLogLine(std::string text, ScriptLine line) {
   // earlier line's bytes either.
   if (fields.size() < 3) {
     line.kind = ScriptLineKind::NoFrame;
+    line.noFrameReason = "log line without data field";
     return line;
   }
   ReadData(line, fields[2]);

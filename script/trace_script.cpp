@@ -89,12 +89,19 @@ ScriptLine ParseTraceLine(std::string_view raw) {
   line.kind = ScriptLineKind::NoFrame;
   if (line.timeStamp && !std::isfinite(*line.timeStamp)) {
     line.timeStamp.reset();  // no wait can be computed from it, and the line is refused
+    line.noFrameReason = "time offset not finite";
     return line;
   }
   line.complete = line.fieldsRead > kTraceDataColumn;
-  if (!line.complete) return line;
+  if (!line.complete) {
+    line.noFrameReason = "too few columns read for a frame";
+    return line;
+  }
   line.dataCount = uint8_t(std::min(line.fieldsRead - kTraceDataColumn, kMaxTraceFrameData));
-  if (line.identifier < kTraceIdentifierLimit) line.kind = ScriptLineKind::Frame;
+  if (line.identifier < kTraceIdentifierLimit)
+    line.kind = ScriptLineKind::Frame;
+  else
+    line.noFrameReason = "identifier not below 0x100";
   return line;
 }
 

@@ -92,7 +92,7 @@ TEST_F(ScriptWindow, TextScriptGoesToTheSelectedServoAndTheRunStopsAtTheEnd) {
   EXPECT_EQ(Text(kFamily), "单ID");
   ASSERT_TRUE(WaitForIdle());
   EXPECT_EQ(Text(kStatusLabel), "停止执行文件！");
-  EXPECT_EQ(Text(kScriptCounter), "共2行将执行3行");
+  EXPECT_EQ(Text(kScriptCounter), "共2行将执行3行，发送2帧，0行无法解析") << "the counter, then the run's summary";
   EXPECT_EQ(Text(kAnglePrintButton), "开始角度打印") << "Stop switches angle printing off";
   const std::vector<Received> frames = Frames();
   ASSERT_EQ(frames.size(), 2u);
@@ -111,6 +111,11 @@ TEST_F(ScriptWindow, RefusedStartsSendNothing) {
   Click(kRun);
   EXPECT_EQ(bench.messages.texts.value(0), "设备号错误！") << "even for a trace";
   EXPECT_EQ(Text(kScriptCounter), "执行文文件为空！！");
+  bench.Controls().SetText(kInterval, "1");
+  bench.Controls().SetText(kScriptPath, Write("v21.trc", "      1         1.000 DT 1      0002 Tx -  1  01\n"));
+  Click(kRun);  // a 2.1 trace without its header: no line gives a frame
+  EXPECT_EQ(bench.messages.texts.last(), "文件中没有可发送的帧（1行无法解析）！");
+  EXPECT_EQ(Text(kScriptCounter), "文件中没有可发送的帧（1行无法解析）！");
   EXPECT_EQ(Text(kRun), "执行");
   QTest::qWait(20);
   EXPECT_TRUE(Frames().empty());
@@ -145,6 +150,8 @@ TEST_F(ScriptWindow, StopDuringALongWaitAndCloseDuringARun) {
   EXPECT_EQ(Text(kRun), "执行");
   bench.window->Replay().Join();
   EXPECT_EQ(Frames().size(), 1u) << "nothing after Stop";
+  QTest::qWait(5);  // the worker's end, queued to the window
+  EXPECT_TRUE(Text(kScriptCounter).endsWith("，发送1帧，0行无法解析")) << "a stopped run's summary too";
   Click(kRun);  // a new run at once, then the window closes under it
   EXPECT_EQ(Text(kRun), "停止");
   t.restart();

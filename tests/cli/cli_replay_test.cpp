@@ -79,5 +79,55 @@ TEST_F(CliReplay, CtrlCEndsALoopingTrace) {
   EXPECT_GT(doc["frames_sent"].get<int>(), 10);
 }
 
+// --dry-run needs no adapter (no --bench here) and sends nothing: each line
+// with what it yields, the waits as the run would pace them.
+TEST_F(CliReplay, DryRunTellsWhatEachLineYields) {
+  const QString trace = Write("v21.trc",
+                              ";$FILEVERSION=2.1\n"
+                              "      1         1.000 DT 1      0002 Tx -  2  a1 05\n"
+                              "      2         3.500 DT 1  00000002 Tx -  1  01\n"
+                              "      3         4.000 DT 1      0005 Tx -  1  ee\n");
+  QProcess process;
+  process.start(QStringLiteral(VORNIX_CLI), {"--json", "replay", trace, "--dry-run"});
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), cli::kExitOk);
+  const json doc = json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
+  EXPECT_EQ(doc["file_version"], "2.1");
+  EXPECT_EQ(doc["frames"], 2);
+  EXPECT_EQ(doc["unreadable_lines"], 1);
+  const json& lines = doc["lines"];
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0]["yields"], "header");
+  EXPECT_EQ(lines[1]["frame"], "002#A105");
+  EXPECT_EQ(lines[1]["schedule_starts"], true);
+  EXPECT_EQ(lines[2]["yields"], "skipped");
+  EXPECT_EQ(lines[2]["reason"], "extended identifier (8 digits)");
+  EXPECT_DOUBLE_EQ(lines[2]["wait_ms"].get<double>(), 2.5) << "a line that sends nothing still waits";
+  EXPECT_DOUBLE_EQ(lines[3]["wait_ms"].get<double>(), 0.5);
+  EXPECT_EQ(lines[3]["frame"], "005#EE");
+
+  // The table form, and a file that gives no frame: said so, a file status.
+  process.start(QStringLiteral(VORNIX_CLI),
+                {"replay", Write("none.trc", "      1      1.000 DT 1      0002 Tx -  1  01\n"), "--dry-run"});
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), cli::kExitFile);
+  const QString table = QString::fromUtf8(process.readAllStandardOutput());
+  EXPECT_TRUE(table.contains("line 1: skipped: too few columns read for a frame")) << table.toStdString();
+  EXPECT_TRUE(table.contains("文件中没有可发送的帧（1行无法解析）！")) << table.toStdString();
+}
+
+// A real run reports its summary, and a file without a frame is refused.
+TEST_F(CliReplay, ARunReportsWhatItCouldNotRead) {
+  const Run run = Replay({Write("log.txt", "1.000 <S> 00 02:a6 00 \n2.000 <S> 01 02:a6 00 \n")});
+  EXPECT_EQ(run.status, cli::kExitOk);
+  EXPECT_EQ(run.doc["frames_sent"], 1);
+  EXPECT_EQ(run.doc["unreadable_lines"], 1);
+  EXPECT_EQ(run.doc["counter"], "共2行将执行2行，发送1帧，1行无法解析");
+  const Run none = Replay({Write("ext.trc", ";$FILEVERSION=2.0\n      1  1.000 DT 00000002 Tx 1  01\n")});
+  EXPECT_EQ(none.status, cli::kExitFile);
+  EXPECT_EQ(none.doc["messages"][0], "文件中没有可发送的帧（1行无法解析）！");
+  EXPECT_FALSE(none.doc.contains("frames_sent"));
+}
+
 }  // namespace
 }  // namespace vornix

@@ -17,6 +17,9 @@ int main() {
       "     1)      1059.900 1  Rx        0005 -  8    a1 02 03 04 05 06 07 08 09 0a\n",
       "      2      1060.250 DT     0005 Rx 8  aa 02 03 04 05 06 07 08\n;comment\n",
       "(1436509052.249713) vcan0 044#2A366C2BBA\n(0.5) can0 12345678##1aabb\n",
+      ";$FILEVERSION=2.1\n;$COLUMNS=N,O,T,B,I,d,R,L,D\n      1  1.000 DT 1  0005 Tx -  2  a1 02\n"
+      "      2  2.000 DT 1  00000005 Rx -  1  01\n",
+      ";$FILEVERSION=1.1\n     1)   1.0  Rx   0005  8  RTR\n     2)   2.5  Tx   0005  2  aa 01\n",
   };
   std::mt19937 dice(14);
   auto run = [](const std::string& s) { LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(s.data()), s.size()); };

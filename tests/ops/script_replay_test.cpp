@@ -47,7 +47,9 @@ struct Replay : testing::Test {
     return path;
   }
   ScriptStart Start(const std::string& path, int servo = 3, int interval = 1) {
-    return replay.Start({servo, path, interval, {}}, events, [this](uint64_t) { ended = true; });
+    return replay.Start({servo, path, interval, {}}, events, [this](uint64_t, bool natural) {
+      if (natural) ended = true;
+    });
   }
   // The frames the bench took, without the simulation-mode frames.
   std::vector<Received> Frames(bool withSimulation = false) {
@@ -87,7 +89,7 @@ TEST_F(Replay, CommandLinesGoToTheSelectedServo) {
   EXPECT_EQ(frames[1].frame.Identifier(), 9u);
   EXPECT_EQ(frames[2].frame.Identifier(), 3u);
   EXPECT_TRUE(ended.load()) << "the natural end asks the front end to Stop";
-  EXPECT_EQ(state.CounterText(), "共4行将执行5行");
+  EXPECT_EQ(state.CounterText(), "共4行将执行5行，发送3帧，0行无法解析") << "the counter, then the run's summary";
   EXPECT_EQ(Frames(true).size(), 3u) << "a text run sends no simulation frames";
 }
 
@@ -227,7 +229,9 @@ TEST_F(Replay, MotionCommandsArePublishedAsCmdRecords) {
 
   state.sendOnlySimulation = false;
   bench.bench.Bus().ClearHistory();
-  ASSERT_EQ(published.Start({3, Write("t.trc", "1 1.0 DT 0100 Rx 3 a1 ff ff\n"), 1, {}}, events), ScriptStart::Started);
+  // Identifier 256 is published but not sent; the second line gives the file its one frame.
+  ASSERT_EQ(published.Start({3, Write("t.trc", "1 1.0 DT 0100 Rx 3 a1 ff ff\n2 1.0 DT 0005 Rx 1 ee\n"), 1, {}}, events),
+            ScriptStart::Started);
   datagram = plotJuggler.Receive(2000);
   ASSERT_TRUE(datagram);
   record = nlohmann::json::from_msgpack(*datagram);
@@ -235,7 +239,48 @@ TEST_F(Replay, MotionCommandsArePublishedAsCmdRecords) {
   EXPECT_EQ(record["cmd256"]["TV"], 0.0) << "bytes the line did not supply count as 0";
   ASSERT_TRUE(WaitUntil([&] { return !published.WorkerAlive(); }));
   published.Join();
+  ASSERT_EQ(Frames(true).size(), 1u);
+  EXPECT_EQ(Frames(true)[0].frame.Identifier(), 5u);
+}
+
+// A 2.1 trace (reserved column, an 8-digit identifier below 256) replays its
+// frames at their offsets, and the run ends with what it could not read.
+TEST_F(Replay, AVersionedTraceReplaysAndEndsWithItsSummary) {
+  state.sendOnlySimulation = false;
+  const std::string trace = std::string(VORNIX_SCRIPT_FIXTURES) + "/pcan_v21.trc";
+  ASSERT_EQ(Start(trace), ScriptStart::Started);
+  RunToEnd();
+  const std::vector<Received> frames = Frames(true);
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0].frame.Identifier(), 2u);
+  EXPECT_EQ(frames[1].frame.length, 8);
+  EXPECT_EQ(frames[2].frame.Identifier(), 5u);
+  for (const Received& r : frames) EXPECT_EQ(r.frame.format, kStandardFormat);
+  // A first offset of 0 starts the schedule at the second line (10.250); the
+  // last frame is due 49.875 ms after it, the lines between sending nothing.
+  EXPECT_GE(frames[2].atUs - frames[1].atUs, 49'000);
+  EXPECT_EQ(state.CounterText(), "共24行将执行25行，发送3帧，4行无法解析");
+}
+
+// A file none of whose lines gives a frame says so at Start and sends
+// nothing at all, not even the simulation-mode frames.
+TEST_F(Replay, AFileWithoutAFrameIsRefusedAtStart) {
+  const std::string trace = Write("v21.trc",
+                                  ";$FILEVERSION=2.1\n"
+                                  "      1         0.000 DT 1  00000002 Tx -  1  01\n"
+                                  "      2     90000.000 DT 1  00000002 Tx -  1  01\n");
+  ASSERT_EQ(Start(trace), ScriptStart::NoFrame);
+  EXPECT_FALSE(replay.WorkerAlive());
+  EXPECT_FALSE(state.running.load());
+  ASSERT_EQ(events.messages.size(), 1);
+  EXPECT_EQ(events.messages[0], "文件中没有可发送的帧（2行无法解析）！");
+  EXPECT_EQ(state.CounterText(), "文件中没有可发送的帧（2行无法解析）！");
+  std::this_thread::sleep_for(20ms);
   EXPECT_TRUE(Frames(true).empty());
+  // The same lines without the header, as the layouts of a header-less file read them.
+  EXPECT_EQ(Start(Write("plain.trc", "      1      1.000 DT     0002 Rx 1  a6\n")), ScriptStart::Started);
+  RunToEnd();
+  EXPECT_EQ(Frames().size(), 1u);
 }
 
 }  // namespace

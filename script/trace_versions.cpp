@@ -1,0 +1,237 @@
+#include "script/trace_versions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "script/line_scan.h"
+#include "script/trace_script.h"
+
+namespace vornix {
+namespace {
+
+constexpr std::string_view kVersionHeader = ";$FILEVERSION=";
+constexpr std::string_view kColumnsHeader = ";$COLUMNS=";
+constexpr std::string_view kColumnLetters = "NOTBIdRlLD";
+constexpr size_t kStandardDigits = 4;
+constexpr size_t kExtendedDigits = 8;
+
+// The columns of each version, as letters of the 2.x ";$COLUMNS=" line; in
+// 1.x files the message number is followed by ")" and R is the "-" column.
+std::string_view DefaultColumns(TraceVersion version) {
+  switch (version) {
+    case TraceVersion::V1_0:
+      return "NOILD";
+    case TraceVersion::V1_1:
+      return "NOTILD";
+    case TraceVersion::V1_2:
+      return "NOBTILD";
+    case TraceVersion::V1_3:
+      return "NOBTIRLD";
+    case TraceVersion::V2_0:
+      return "NOTIdlD";
+    case TraceVersion::V2_1:
+    case TraceVersion::None:
+      break;
+  }
+  return "NOTBIdRLD";
+}
+
+bool IsVersion1(TraceVersion version) {
+  return version == TraceVersion::V1_0 || version == TraceVersion::V1_1 || version == TraceVersion::V1_2 ||
+         version == TraceVersion::V1_3;
+}
+
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && IsScriptSpace(text[at])) ++at;
+    const size_t start = at;
+    while (at < text.size() && !IsScriptSpace(text[at])) ++at;
+    if (at > start) words.push_back(text.substr(start, at - start));
+  }
+  return words;
+}
+
+bool AllOf(std::string_view word, bool (*test)(char)) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), test);
+}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+uint32_t HexValue(std::string_view word) {
+  uint32_t value = 0;
+  for (char c : word) value = value * 16 + uint32_t(IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
+  return value;
+}
+
+// What a type word (1.x "Rx"/"Tx"/"Error"/"Warng", 2.x two letters) says the line is.
+// nullptr for a data frame, else why the line gives none.
+const char* TypeRefusal(std::string_view type) {
+  if (type == "Rx" || type == "Tx" || type == "DT") return nullptr;
+  if (type == "RR") return "remote request";
+  if (type == "FD" || type == "FB" || type == "FE" || type == "BI") return "CAN FD frame";
+  if (type == "Error" || type == "ER") return "error frame";
+  if (type == "Warng" || type == "ST" || type == "EC" || type == "EV") return "status or event line";
+  return "type column unreadable";
+}
+
+const char* Unreadable(char column) {
+  switch (column) {
+    case 'N':
+      return "message number unreadable";
+    case 'O':
+      return "time offset unreadable";
+    case 'B':
+      return "bus column unreadable";
+    case 'I':
+      return "identifier not 4 or 8 hex digits";
+    case 'd':
+      return "direction column missing";
+    case 'R':
+      return "reserved column is not \"-\"";
+    case 'l':
+    case 'L':
+      return "length column unreadable";
+  }
+  return "unreadable";
+}
+
+// The message number: digits, and in 1.x files the ")" right after them.
+bool MessageNumber(std::string_view word, bool version1) {
+  if (version1) {
+    if (word.empty() || word.back() != ')') return false;
+    word.remove_suffix(1);
+  }
+  return AllOf(word, IsDigit);
+}
+
+}  // namespace
+
+void ReadTraceHeader(std::string_view commentLine, TraceFormat& format) {
+  const std::string_view text = TrimScriptSpace(commentLine);
+  if (text.substr(0, kVersionHeader.size()) == kVersionHeader) {
+    const std::string_view value = TrimScriptSpace(text.substr(kVersionHeader.size()));
+    constexpr std::pair<std::string_view, TraceVersion> kVersions[] = {
+        {"1.0", TraceVersion::V1_0}, {"1.1", TraceVersion::V1_1}, {"1.2", TraceVersion::V1_2},
+        {"1.3", TraceVersion::V1_3}, {"2.0", TraceVersion::V2_0}, {"2.1", TraceVersion::V2_1}};
+    format.version = TraceVersion::None;
+    for (const auto& [name, version] : kVersions)
+      if (value == name) format.version = version;
+    return;
+  }
+  if (text.substr(0, kColumnsHeader.size()) != kColumnsHeader) return;
+  std::string columns;
+  std::string_view list = TrimScriptSpace(text.substr(kColumnsHeader.size()));
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    const std::string_view letter = TrimScriptSpace(list.substr(0, comma));
+    if (letter.size() != 1 || kColumnLetters.find(letter[0]) == std::string_view::npos) return;
+    columns += letter[0];
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+  }
+  // The data bytes are the rest of the line: a list without them at its end is not one this reader knows.
+  if (columns.empty() || columns.back() != 'D' || columns.find('D') != columns.size() - 1) return;
+  format.columns = columns;
+}
+
+ScriptLine ParseVersionedTraceLine(std::string_view raw, const TraceFormat& format) {
+  ScriptLine line;
+  if (!raw.empty() && raw.front() == ';') {
+    line.kind = ScriptLineKind::Comment;
+    return line;
+  }
+  const std::vector<std::string_view> words = Words(raw);
+  if (words.empty()) return line;
+  line.kind = ScriptLineKind::NoFrame;
+  const bool version1 = IsVersion1(format.version);
+  const std::string_view columns =
+      !version1 && !format.columns.empty() ? std::string_view(format.columns) : DefaultColumns(format.version);
+  size_t at = 0;
+  bool extended = false;
+  for (char column : columns) {
+    if (column == 'D') break;
+    if (at >= words.size()) {
+      line.noFrameReason = Unreadable(column);
+      return line;
+    }
+    const std::string_view word = words[at++];
+    bool read = true;
+    switch (column) {
+      case 'N':
+        read = MessageNumber(word, version1);
+        break;
+      case 'O': {
+        LineScan scan(word);
+        const std::optional<float> offset = scan.Float();
+        read = offset && scan.AtEnd();
+        if (read && !std::isfinite(*offset)) {
+          line.noFrameReason = "time offset not finite";
+          return line;
+        }
+        if (read) line.timeStamp = *offset;
+        break;
+      }
+      case 'T':
+        if (const char* refusal = TypeRefusal(word)) {
+          line.noFrameReason = refusal;
+          return line;
+        }
+        break;
+      case 'I':
+        read = AllOf(word, IsHexDigit) && (word.size() == kStandardDigits || word.size() == kExtendedDigits);
+        if (read) {
+          extended = word.size() == kExtendedDigits;
+          line.identifier = HexValue(word);
+        }
+        break;
+      case 'B':
+      case 'l':
+      case 'L':
+        read = AllOf(word, IsDigit);
+        break;
+      case 'R':
+        read = word == "-";
+        break;
+      case 'd':
+        break;  // Rx or Tx: every data line is replayed
+    }
+    if (!read) {
+      line.noFrameReason = Unreadable(column);
+      return line;
+    }
+    ++line.fieldsRead;
+  }
+  int bytes = 0;
+  for (; at < words.size() && bytes < kMaxFrameData; ++at) {
+    const std::string_view word = words[at];
+    if (bytes == 0 && word == "RTR") {
+      line.noFrameReason = "remote request";
+      return line;
+    }
+    if (word.size() > 2 || !AllOf(word, IsHexDigit)) break;
+    line.data[bytes++] = uint8_t(HexValue(word));
+  }
+  line.fieldsRead += bytes;
+  if (extended) {
+    // Never sent as a standard frame, whatever its value.
+    line.format = kExtendedFormat;
+    line.noFrameReason = "extended identifier (8 digits)";
+    return line;
+  }
+  if (bytes == 0) {
+    line.noFrameReason = "no data bytes";
+    return line;
+  }
+  line.complete = true;
+  line.dataCount = uint8_t(std::min(bytes, kMaxTraceFrameData));
+  if (line.identifier >= kTraceIdentifierLimit) {
+    line.noFrameReason = "identifier not below 0x100";
+    return line;
+  }
+  line.kind = ScriptLineKind::Frame;
+  return line;
+}
+
+}  // namespace vornix

@@ -1,0 +1,35 @@
+#pragma once
+// PCAN trace files that name their file version in a ";$FILEVERSION=" header:
+// each version's column layout (1.0 to 1.3 with "N)" message numbers and fixed
+// columns, 2.0 and 2.1 with the columns their ";$COLUMNS=" line lists). Files
+// without the header are read by trace_script's two layouts.
+
+#include <string>
+#include <string_view>
+
+#include "script/script_line.h"
+
+namespace vornix {
+
+enum class TraceVersion { None, V1_0, V1_1, V1_2, V1_3, V2_0, V2_1 };
+
+// What the header lines of a trace file have said so far.
+struct TraceFormat {
+  TraceVersion version = TraceVersion::None;
+  // The column letters of a 2.x file (N number, O offset, T type, B bus,
+  // I identifier, d direction, R reserved, l length, L length code, D data);
+  // empty: the version's default.
+  std::string columns;
+};
+
+// Reads a comment line (";" first) into `format` when it is a ";$FILEVERSION="
+// or ";$COLUMNS=" header; an unknown version leaves the file unversioned.
+void ReadTraceHeader(std::string_view commentLine, TraceFormat& format);
+
+// Reads one data line of a versioned file (format.version is not None). An
+// identifier of 8 digits (extended), a remote request, an error, status or
+// event line and a CAN FD frame yield no frame; the offset, when read, is kept
+// so the line still waits.
+ScriptLine ParseVersionedTraceLine(std::string_view line, const TraceFormat& format);
+
+}  // namespace vornix
