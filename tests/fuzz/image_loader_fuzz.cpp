@@ -17,7 +17,7 @@
 namespace {
 
 // The limit is small, so the refusal of a larger file is reached as well.
-constexpr uint64_t kLargest = 3 * kUpgradeBlockSize;
+constexpr uint64_t kLargest = 3 * vornix::kUpgradeBlockSize;
 
 // The file each input is written to; removed when the fuzzer ends.
 struct ImageFile {
