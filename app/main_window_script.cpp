@@ -18,6 +18,7 @@
 #include "dialogs/log_view.h"
 #include "ops/op_texts.h"
 #include "ops/script_replay.h"
+#include "ops/servo_commands.h"
 #include "script/log_export.h"
 #include "servo/commands.h"
 #include "transport/frame_bus.h"
@@ -166,7 +167,7 @@ void CVornixPCToolsDlg::OnScriptFamily() {
 void CVornixPCToolsDlg::OnSimulationMode() {
   const bool toFull = scriptState_->sendOnlySimulation.load();
   controls_->SetText(kSimulationButton, toFull ? QStringLiteral("全仿真") : QStringLiteral("仅下发仿真"));
-  bus_.SendFrame(SimulationMode(!toFull));
+  SendSimulationMode(Operation(), !toFull);
   scriptState_->sendOnlySimulation = !toFull;
 }
 

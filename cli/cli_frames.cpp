@@ -19,7 +19,7 @@ int Refused(CliEvents& events, nlohmann::json& document, std::string& table) {
 }  // namespace
 
 std::optional<std::vector<uint8_t>> WholeHexBytes(const std::string& text, size_t maxBytes) {
-  const std::string_view trimmed = TrimmedText(text);
+  const std::string_view trimmed = TrimScriptSpace(text);
   HexBytes parsed = ParseHexBytes(trimmed, maxBytes);
   if (parsed.bytes.empty() || parsed.consumed != trimmed.size()) return std::nullopt;
   return std::move(parsed.bytes);

@@ -6,6 +6,7 @@
 #include "cli/cli_command.h"
 #include "ops/joint_angles.h"
 #include "ops/mit_command.h"
+#include "ops/servo_commands.h"
 #include "ops/op_texts.h"
 
 namespace vornix::cli {
@@ -50,7 +51,7 @@ int Move(const Command& c, const OpContext& context, json& document, std::string
   NormalizeMitChannels(channels);
   const std::optional<MitBytes> bytes = EncodeMitCommand(channels, !a.noTwoPiLimit);
   if (!bytes) return Usage("a setpoint that is not a number");
-  context.bus.SendFrame(MitFrame(c.servo, *bytes));
+  SendMitBytes(context, c.servo, *bytes);
   json targets = json::object();
   for (int i = 0; i < kMitChannels; ++i) targets[kChannelNames[i]] = channels[i].target;
   document["targets"] = targets;
@@ -72,7 +73,7 @@ int Mit(const Command& c, const OpContext& context, json& document, std::string&
     bytes = MitForcedPositionBytes(*code);
     document["position"] = a.position;
   }
-  context.bus.SendFrame(MitFrame(c.servo, bytes));
+  SendMitBytes(context, c.servo, bytes);
   document["frame"] = MitCommandText(bytes);
   table += "mit " + a.action + " sent to servo " + std::to_string(c.servo) + ": " + MitCommandText(bytes) + "\n";
   return kExitOk;

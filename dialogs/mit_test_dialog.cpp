@@ -13,6 +13,7 @@
 #include "dialogs/servo_dialog_host.h"
 #include "dialogs/settings_folder.h"
 #include "ops/op_texts.h"
+#include "ops/servo_commands.h"
 #include "transport/frame_bus.h"
 
 namespace vornix {
@@ -97,7 +98,7 @@ void CDialogMitTest::ConnectHandlers() {
 }
 
 void CDialogMitTest::SendBytes(const MitBytes& bytes) {
-  host_.Bus().SendFrame(MitFrame(host_.SelectedServoId(), bytes));
+  SendMitBytes({host_.Bus(), host_.Clock(), nullptr}, host_.SelectedServoId(), bytes);
   fields_.commandText = QString::fromStdString(MitCommandText(bytes));
 }
 

@@ -1,32 +1,20 @@
 #include "ops/hex_text.h"
 
+#include "script/line_scan.h"
+
 #include <algorithm>
 #include <limits>
 
 namespace vornix {
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 size_t SkipSpace(std::string_view text, size_t at) {
-  while (at < text.size() && IsCSpace(text[at])) ++at;
+  while (at < text.size() && IsScriptSpace(text[at])) ++at;
   return at;
 }
 
 }  // namespace
 
-bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-std::string_view TrimmedText(std::string_view text) {
-  while (!text.empty() && IsCSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsCSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 HexBytes ParseHexBytes(std::string_view text, size_t maxBytes) {
   HexBytes result;
@@ -34,8 +22,8 @@ HexBytes ParseHexBytes(std::string_view text, size_t maxBytes) {
   while (result.bytes.size() < maxBytes) {
     size_t p = SkipSpace(text, at);
     int value = 0, digits = 0;
-    for (; digits < 2 && p < text.size() && HexDigit(text[p]) >= 0; ++digits, ++p)
-      value = value * 16 + HexDigit(text[p]);
+    for (; digits < 2 && p < text.size() && HexDigitValue(text[p]) >= 0; ++digits, ++p)
+      value = value * 16 + HexDigitValue(text[p]);
     if (digits == 0) break;
     result.bytes.push_back(uint8_t(value));
     at = p;
@@ -48,11 +36,11 @@ uint32_t ParseHexIdentifier(std::string_view text) {
   size_t p = SkipSpace(text, 0);
   if (const std::string_view prefix = text.substr(p, 2); prefix == "0x" || prefix == "0X") {
     // "0x" counts as a prefix only when a digit follows; "0xg" is the number 0.
-    if (p + 2 < text.size() && HexDigit(text[p + 2]) >= 0) p += 2;
+    if (p + 2 < text.size() && HexDigitValue(text[p + 2]) >= 0) p += 2;
   }
   uint64_t value = 0;
-  for (; p < text.size() && HexDigit(text[p]) >= 0; ++p) {
-    value = value * 16 + uint64_t(HexDigit(text[p]));
+  for (; p < text.size() && HexDigitValue(text[p]) >= 0; ++p) {
+    value = value * 16 + uint64_t(HexDigitValue(text[p]));
     if (value > std::numeric_limits<uint32_t>::max()) return std::numeric_limits<uint32_t>::max();
   }
   return uint32_t(value);

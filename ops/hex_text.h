@@ -9,12 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vornix {
+#include "script/line_scan.h"  // IsScriptSpace, TrimScriptSpace: the same white space
 
-// Characters the C library counts as white space: blank, tab, LF, VT, FF, CR.
-bool IsCSpace(char c);
-// `text` without white space at either end.
-std::string_view TrimmedText(std::string_view text);
+namespace vornix {
 
 struct HexBytes {
   std::vector<uint8_t> bytes;

@@ -16,9 +16,9 @@ std::string MainIdText(int servo) {
 }
 
 std::optional<CanFrame> ManualRowFrame(std::string_view identifierText, std::string_view dataText) {
-  std::string identifier(TrimmedText(identifierText));
+  std::string identifier(TrimScriptSpace(identifierText));
   std::erase(identifier, ' ');
-  const std::string_view data = TrimmedText(dataText);
+  const std::string_view data = TrimScriptSpace(dataText);
   if (identifier.empty() || data.empty()) return std::nullopt;
   CanFrame frame = CanFrame::Make(ParseHexIdentifier(identifier), kStandardFormat, {});
   const HexBytes bytes = ParseHexBytes(data, op_policy::kManualRowBytes);

@@ -11,7 +11,7 @@
 namespace vornix {
 
 std::vector<uint8_t> RegisterValueBytes(std::string_view valueText) {
-  return ParseHexBytes(TrimmedText(valueText), op_policy::kRegisterValueBytes).bytes;
+  return ParseHexBytes(TrimScriptSpace(valueText), op_policy::kRegisterValueBytes).bytes;
 }
 
 bool RegisterServoAddressable(int servo, OpEvents& events) {

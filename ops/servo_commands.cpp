@@ -26,4 +26,10 @@ void SendAnglePrint(const OpContext& context, int target, bool on) {
   context.bus.SendFrame(on ? AnglePrintStart(target) : AnglePrintStop(target));
 }
 
+void SendSimulationMode(const OpContext& context, bool on) { context.bus.SendFrame(SimulationMode(on)); }
+
+void SendMitBytes(const OpContext& context, int servo, const MitBytes& bytes) {
+  context.bus.SendFrame(MitFrame(servo, bytes));
+}
+
 }  // namespace vornix

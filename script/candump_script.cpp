@@ -13,13 +13,6 @@ constexpr uint32_t kMaxExtendedId = 0x1FFFFFFF;
 constexpr int kStandardIdDigits = 3;
 constexpr int kMaxSecondsDigits = 12;  // beyond any clock; keeps the microseconds in 64 bits
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // "(seconds.micros)"; false when it is not there.
 bool ReadTime(std::string_view& text, int64_t& timeUs) {
   if (text.empty() || text.front() != '(') return false;
@@ -49,9 +42,9 @@ bool ReadBytes(std::string_view text, ScriptLine& line, int capacity) {
       ++at;
       continue;
     }
-    if (at + 1 >= text.size() || HexDigit(text[at]) < 0 || HexDigit(text[at + 1]) < 0 || count == capacity)
+    if (at + 1 >= text.size() || HexDigitValue(text[at]) < 0 || HexDigitValue(text[at + 1]) < 0 || count == capacity)
       return false;
-    line.data[count++] = uint8_t(HexDigit(text[at]) << 4 | HexDigit(text[at + 1]));
+    line.data[count++] = uint8_t(HexDigitValue(text[at]) << 4 | HexDigitValue(text[at + 1]));
     at += 2;
   }
   line.dataCount = uint8_t(count);
@@ -76,8 +69,8 @@ ScriptLine ParseCandumpLine(std::string_view raw) {
   if (hash == std::string_view::npos || hash == 0 || hash > 8) return line;
   uint32_t id = 0;
   for (size_t i = 0; i < hash; ++i) {
-    if (HexDigit(text[i]) < 0) return line;
-    id = id << 4 | uint32_t(HexDigit(text[i]));
+    if (HexDigitValue(text[i]) < 0) return line;
+    id = id << 4 | uint32_t(HexDigitValue(text[i]));
   }
   const bool extended = hash > kStandardIdDigits;
   if ((extended && (id & kErrorFrameFlag)) || (extended && id > kMaxExtendedId) || (!extended && id > 0x7FF))
@@ -87,7 +80,7 @@ ScriptLine ParseCandumpLine(std::string_view raw) {
   std::string_view payload = text.substr(hash + 1);
   int capacity = kClassicFrameData;
   if (!payload.empty() && payload.front() == '#') {
-    if (payload.size() < 2 || HexDigit(payload[1]) < 0) return line;
+    if (payload.size() < 2 || HexDigitValue(payload[1]) < 0) return line;
     payload.remove_prefix(2);  // the flags digit: bit-rate switch and error state belong to the adapter
     capacity = kMaxFrameData;
   } else if (!payload.empty() && (payload.front() == 'R' || payload.front() == 'r')) {

@@ -5,16 +5,12 @@
 #include <limits>
 
 namespace vornix {
-namespace {
-
-int HexDigit(char c) {
+int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-}  // namespace
 
 bool IsScriptSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -74,11 +70,11 @@ std::optional<uint32_t> LineScan::Hex(int width) {
   bool negative = false;
   if (p < limit && (text_[p] == '+' || text_[p] == '-')) negative = text_[p++] == '-';
   // "0x" is a prefix only when a digit follows within the width.
-  if (p + 2 < limit && text_[p] == '0' && (text_[p + 1] == 'x' || text_[p + 1] == 'X') && HexDigit(text_[p + 2]) >= 0)
+  if (p + 2 < limit && text_[p] == '0' && (text_[p + 1] == 'x' || text_[p + 1] == 'X') && HexDigitValue(text_[p + 2]) >= 0)
     p += 2;
   const size_t digits = p;
   uint32_t value = 0;
-  for (; p < limit && HexDigit(text_[p]) >= 0; ++p) value = value << 4 | uint32_t(HexDigit(text_[p]));
+  for (; p < limit && HexDigitValue(text_[p]) >= 0; ++p) value = value << 4 | uint32_t(HexDigitValue(text_[p]));
   if (p == digits) return std::nullopt;
   at_ = p;
   return negative ? uint32_t(0u - value) : value;

@@ -9,9 +9,12 @@
 
 namespace vornix {
 
-// The white space of a script line: blank, tab, LF, VT, FF, CR.
+// The white space of a script line, and of every hex text a user types: blank,
+// tab, LF, VT, FF, CR (the C locale's).
 bool IsScriptSpace(char c);
 std::string_view TrimScriptSpace(std::string_view text);
+// The value of a hex digit, or -1 for any other character.
+int HexDigitValue(char c);
 
 class LineScan {
  public:

@@ -58,7 +58,7 @@ bool AllOf(std::string_view word, bool (*test)(char)) {
   return !word.empty() && std::all_of(word.begin(), word.end(), test);
 }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsHexDigit(char c) { return HexDigitValue(c) >= 0; }
 
 uint32_t HexValue(std::string_view word) {
   uint32_t value = 0;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
@@ -18,58 +19,55 @@ namespace {
 
 using namespace main_ids;
 
-TEST(Rs485Scan, FindsTheStandaloneBenchServosOverAPty) {
-  ChildProcess benchProgram(VORNIX_SERVO_BENCH, {"--pty"});
-  ASSERT_TRUE(benchProgram.Started());
-  const QString pty = QString::fromStdString(benchProgram.ReadLine(5000));
-  ASSERT_TRUE(pty.startsWith("/dev/")) << pty.toStdString();
-
-  QTemporaryDir folder;
-  FrameBus bus;
-  RecordingMessageSink messages;
-  {
-    CVornixPCToolsDlg window(MainWindowContext{bus, messages, folder.path()});
-    ControlTable& c = window.Controls();
+// The standalone bench program on a pty, and the window connected to it over "485".
+struct PtyBenchWindow {
+  PtyBenchWindow() {
+    if (!program.Started()) return;
+    pty = QString::fromStdString(program.ReadLine(5000));
+    if (!pty.startsWith("/dev/")) return;
+    window = std::make_unique<CVornixPCToolsDlg>(MainWindowContext{bus, messages, folder.path()});
+    ControlTable& c = window->Controls();
     c.As<QComboBox>(kAdapterKind)->setEditText("485");
     c.SetText(kSerialPort, pty);
     c.SetText(kBaud, "921600");
-    window.OnConnect();
-    ASSERT_EQ(bus.Connected.load(), 1u) << window.Members().infoText.toStdString();
-    window.ScanDevices();
-    QStringList listed;
-    auto* box = c.As<QComboBox>(kServoId);
-    for (int i = 0; i < box->count(); ++i) listed << box->itemText(i);
-    EXPECT_EQ(listed, (QStringList{"1", "2", "3"}));
-    window.OnRelease();
+    window->OnConnect();
   }
-  benchProgram.Terminate();
-  EXPECT_EQ(benchProgram.Wait(3000), 0);
+  bool Connected() const { return window && bus.Connected.load() == 1; }
+
+  ChildProcess program{VORNIX_SERVO_BENCH, {"--pty"}};
+  QString pty;
+  QTemporaryDir folder;
+  FrameBus bus;
+  RecordingMessageSink messages;
+  std::unique_ptr<CVornixPCToolsDlg> window;
+};
+
+TEST(Rs485Scan, FindsTheStandaloneBenchServosOverAPty) {
+  PtyBenchWindow bench;
+  ASSERT_TRUE(bench.Connected()) << "pty " << bench.pty.toStdString();
+  bench.window->ScanDevices();
+  QStringList listed;
+  auto* box = bench.window->Controls().As<QComboBox>(kServoId);
+  for (int i = 0; i < box->count(); ++i) listed << box->itemText(i);
+  EXPECT_EQ(listed, (QStringList{"1", "2", "3"}));
+  bench.window->OnRelease();
+  bench.window.reset();
+  bench.program.Terminate();
+  EXPECT_EQ(bench.program.Wait(3000), 0);
 }
 
 // The bench program dies while connected: the window releases the connection
 // with its cause and nothing hangs.
 TEST(Rs485Scan, AKilledBenchProgramIsReleasedWithItsCause) {
-  ChildProcess benchProgram(VORNIX_SERVO_BENCH, {"--pty"});
-  ASSERT_TRUE(benchProgram.Started());
-  const QString pty = QString::fromStdString(benchProgram.ReadLine(5000));
-  ASSERT_TRUE(pty.startsWith("/dev/")) << pty.toStdString();
-
-  QTemporaryDir folder;
-  FrameBus bus;
-  RecordingMessageSink messages;
-  CVornixPCToolsDlg window(MainWindowContext{bus, messages, folder.path()});
-  ControlTable& c = window.Controls();
-  c.As<QComboBox>(kAdapterKind)->setEditText("485");
-  c.SetText(kSerialPort, pty);
-  c.SetText(kBaud, "921600");
-  window.OnConnect();
-  ASSERT_EQ(bus.Connected.load(), 1u) << window.Members().infoText.toStdString();
-  benchProgram.Kill();
-  ASSERT_NE(benchProgram.Wait(3000), -1);
-  for (int i = 0; i < 200 && bus.Connected.load() != 0; ++i) QTest::qWait(10);
-  EXPECT_EQ(bus.Connected.load(), 0u);
+  PtyBenchWindow bench;
+  ASSERT_TRUE(bench.Connected()) << "pty " << bench.pty.toStdString();
+  bench.program.Kill();
+  ASSERT_NE(bench.program.Wait(3000), -1);
+  for (int i = 0; i < 200 && bench.bus.Connected.load() != 0; ++i) QTest::qWait(10);
+  EXPECT_EQ(bench.bus.Connected.load(), 0u);
+  ControlTable& c = bench.window->Controls();
   EXPECT_TRUE(c.Text(1008).startsWith("连接已断开：")) << c.Text(1008).toStdString();
-  EXPECT_EQ(window.Members().infoText, c.Text(1008) + "\r\n");
+  EXPECT_EQ(bench.window->Members().infoText, c.Text(1008) + "\r\n");
 }
 
 }  // namespace
