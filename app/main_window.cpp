@@ -19,6 +19,7 @@
 #include "app/main_window_controls.h"
 #include "app/main_window_ids.h"
 #include "app/response_state.h"
+#include "app/version.h"
 #include "app/window_op_events.h"
 #include "dialogs/colour_label.h"
 #include "dialogs/control_table.h"
@@ -170,7 +171,7 @@ void CVornixPCToolsDlg::OnInitDialog() {
   const QSize page = findChild<QScrollArea*>(QStringLiteral("page"))->widget()->sizeHint();
   const QSize room = screen() ? screen()->availableGeometry().size() : page;
   resize(page.boundedTo(room));
-  setWindowTitle(QStringLiteral("VornixPCTools_2026.03.25_qov"));
+  setWindowTitle(QString::fromUtf8(kWindowTitle));
   controls_->As<QProgressBar>(kProgress)->setRange(0, 100);
   if (auto* servo = controls_->As<QComboBox>(kServoId); servo->count() > 0) servo->setCurrentIndex(0);
   for (int id : kConnectionDependent) controls_->Enable(id, false);
