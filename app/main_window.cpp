@@ -95,6 +95,7 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
 }
 
 CVornixPCToolsDlg::~CVornixPCToolsDlg() {
+  CloseViews();
   EndScriptWorker();
   qApp->removeEventFilter(this);
   bus_.SetNotifyTarget(nullptr);
@@ -197,6 +198,7 @@ void CVornixPCToolsDlg::AddWindowMenus() {
   stopAll->setShortcut(kStopAllShortcut);
   stopAll->setShortcutContext(Qt::WindowShortcut);  // from any control of the window
   addAction(stopAll);
+  AddViewMenu(bar);
   QMenu* settings = bar->addMenu(QStringLiteral("设置(&S)"));
   adapterSettings_ = settings->addAction(QStringLiteral("适配器设置…"), this, &CVornixPCToolsDlg::OpenAdapterSettings);
   QMenu* help = bar->addMenu(QStringLiteral("帮助(&H)"));
