@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "app/production_info_dialog.h"
+#include "app/version.h"
 #include "app/response_state.h"
 #include "dialogs/control_table.h"
 #include "dialogs/data_exchange.h"
@@ -168,6 +169,7 @@ void CVornixPCToolsDlg::WriteTestReport(OneKeyTestRecord& record) {
   record.versionShown = members_.versionText.toStdString();
   record.expectedId = ExpectedIdVerdict(members_.expectedId, record.servo);
   record.expectedVersion = ExpectedVersionVerdict(members_.expectedVersion.toStdString(), identity);
+  record.toolVersion = kVersion;
   record.testedOn = DescribeTestedOn(connection_->Libraries(), members_.adapterKind.toStdString(),
                                      members_.serialPort.toStdString());
   record.production = {controls_->Text(kSerialNumberEdit).trimmed().toStdString(),
@@ -197,7 +199,7 @@ void CVornixPCToolsDlg::OpenProductionInfo() {
 }
 
 QString CVornixPCToolsDlg::TestReportPath() const {
-  return SettingsFilePath(executableFolder_, QStringLiteral("TestReport.csv"));
+  return SettingsWritePath(executableFolder_, QStringLiteral("TestReport.csv"));
 }
 
 void CVornixPCToolsDlg::ResetProductionTest() {

@@ -6,12 +6,13 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/version.h"
+#include "cli/cli_document.h"
 #include "ops/identity_query.h"
 #include "ops/one_key_test.h"
 #include "ops/one_key_verdict.h"
 #include "ops/op_texts.h"
 #include "ops/test_report.h"
-#include "ops/tool_version.h"
 
 namespace vornix::cli {
 namespace {
@@ -37,6 +38,7 @@ int RunProductionTest(const Command& command, Link& link, const std::atomic<bool
   record.cancelled = context.Cancelled();
   // Identity texts are single-byte text as the servo sent it.
   record.version = QString::fromLatin1(identity.text.data(), qsizetype(identity.text.size())).toStdString();
+  record.toolVersion = kVersion;
   record.testedOn = link.Describe();
   record.production = {command.serial, command.operatorName, command.station};
   if (command.expectedId) record.expectedId = ExpectedIdVerdict(*command.expectedId, command.servo);
@@ -62,7 +64,7 @@ int RunProductionTest(const Command& command, Link& link, const std::atomic<bool
                         {"adapter", record.testedOn.adapter},
                         {"channel", record.testedOn.channel},
                         {"simulated", record.testedOn.simulated},
-                        {"tool_version", std::string(ToolVersion())},
+                        {"tool_version", record.toolVersion},
                         {"servo", record.servo},
                         {"answered", identity.answered},
                         {"version", record.version},
@@ -85,13 +87,12 @@ int RunProductionTest(const Command& command, Link& link, const std::atomic<bool
                         {"overall", record.cancelled ? "cancelled" : Word(record.overall)},
                         {"verdict", std::string(OneKeyVerdictWord(record))},
                         {"verdict_text", OneKeyVerdictText(record)},
-                        {"failed_checks", failed},
-                        {"ok", status == kExitOk}};
+                        {"failed_checks", failed}};
   if (!command.file.empty()) doc["report"] = reportFile.empty() ? command.file : reportFile;
   if (!reportNote.empty()) doc["report_note"] = reportNote;
   if (!reportError.empty()) doc["report_error"] = reportError;
   if (output.json) {
-    std::cout << doc.dump() << "\n";
+    PrintDocument(doc, status, reportError.empty() ? OneKeyVerdictText(record) : reportError);
     return status;
   }
   if (record.noAnswer) std::cout << op_texts::kNoAnswer << "\n";

@@ -39,6 +39,7 @@ struct OneKeyTestRecord {
   std::optional<int> anglePlus, angleMinus;  // the angles the lock tests read
   // The expected-ID and expected-version checks against this unit.
   uint8_t expectedId = kNotJudged, expectedVersion = kNotJudged;
+  std::string toolVersion;  // the program that tested
   TestedOn testedOn;
   ProductionInfo production;
 };

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "ops/one_key_verdict.h"
-#include "ops/tool_version.h"
 
 namespace vornix {
 namespace {
@@ -97,7 +96,7 @@ std::string TestReportLine(const OneKeyTestRecord& r, std::time_t at) {
   for (int figure : {r.rFwd, r.rRev, r.nFwd, r.nRev}) line += "," + std::to_string(figure);
   line += "," + Angle(r.anglePlus) + "," + Angle(r.angleMinus) + ",";
   line += r.cancelled ? "cancelled" : VerdictWord(r.overall);
-  line += "," + Field(ToolVersion()) + "," + Field(r.testedOn.adapter) + "," + Field(r.testedOn.channel) + "," +
+  line += "," + Field(r.toolVersion) + "," + Field(r.testedOn.adapter) + "," + Field(r.testedOn.channel) + "," +
           YesNo(r.testedOn.simulated);
   line += "," + Field(r.versionShown == r.version ? std::string() : r.versionShown);
   line += std::string(",") + VerdictWord(r.expectedId) + "," + VerdictWord(r.expectedVersion);

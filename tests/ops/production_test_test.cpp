@@ -13,7 +13,6 @@
 #include "ops/lock_test.h"
 #include "ops/one_key_verdict.h"
 #include "ops/test_report.h"
-#include "ops/tool_version.h"
 
 namespace vornix {
 namespace {
@@ -50,6 +49,7 @@ class TestReport : public ::testing::Test {
     record.versionShown = record.version;
     record.expectedId = kPass;
     record.expectedVersion = kFail;
+    record.toolVersion = "2026.03.25";
     record.testedOn = {"PCAN", "SocketCAN can0", false};
     record.production = {"SN-0042", "Li Wei", "line 3"};
   }
@@ -62,8 +62,7 @@ class TestReport : public ::testing::Test {
   QTemporaryDir dir;
   std::string path = dir.filePath("TestReport.csv").toStdString();
   OneKeyTestRecord record;
-  const std::string tail = "," + std::string(ToolVersion()) +
-                           ",PCAN,\"SocketCAN can0\",no,,pass,fail,SN-0042,\"Li Wei\",\"line 3\",一键测试不合格：锁位到-178度\r\n";
+  const std::string tail = ",2026.03.25,PCAN,\"SocketCAN can0\",no,,pass,fail,SN-0042,\"Li Wei\",\"line 3\",一键测试不合格：锁位到-178度\r\n";
   const std::string line =
       "1970-01-01T00:00:00+00:00,7,\"V1.0.2 bench servo 7\",pass,pass,pass,fail,3,12,455,452,2024,,fail" + tail;
 };
@@ -79,8 +78,7 @@ TEST_F(TestReport, LineHoldsEveryFigure) {
   record.overall = kPass;
   record.production = {};
   EXPECT_EQ(TestReportLine(record, 0), "1970-01-01T00:00:00+00:00,7,\"a,\"\"b\"\"  c\",pass,pass,pass,pass,3,12,455,452,,"
-                                       "-2031,pass," + std::string(ToolVersion()) +
-                                       ",PCAN,模拟,yes,\"OLD UNIT V0.9\",pass,fail,,,,一键测试合格\r\n");
+                                       "-2031,pass,2026.03.25,PCAN,模拟,yes,\"OLD UNIT V0.9\",pass,fail,,,,一键测试合格\r\n");
   record.cancelled = true;  // whatever was judged before
   EXPECT_NE(TestReportLine(record, 0).find(",-2031,cancelled,"), std::string::npos);
   EXPECT_NE(TestReportLine(record, 0).find(",一键测试已取消\r\n"), std::string::npos);
