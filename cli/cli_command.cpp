@@ -3,8 +3,10 @@
 #include <QString>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <nlohmann/json.hpp>
 
+#include "cli/cli_document.h"
 #include "cli/cli_events.h"
 #include "cli/cli_frames.h"
 #include "ops/carried_send.h"
@@ -18,6 +20,7 @@
 #include "ops/servo_commands.h"
 #include "ops/status_stream.h"
 #include "ops/upgrade_run.h"
+#include "telemetry/telemetry_publisher.h"
 
 namespace vornix::cli {
 namespace {
@@ -55,6 +58,8 @@ class Runner {
 
   int Run(const Command& c) {
     document_["command"] = c.name;
+    notSentBefore_ = NotSentSinceOpen();
+    link_.Bus().TakeLinkLoss();  // a loss before the command is not this command's
     int status = kExitOk;
     if (c.name == "scan") status = Scan();
     if (c.name == "set-id") status = SetId(c.servo, c.newId);
@@ -63,26 +68,57 @@ class Runner {
     if (c.name == "spin") Spin(c.servo, c.action);
     if (c.name == "stop-all") status = StopEveryServo(c.servos);
     if (c.name == "upgrade") status = Upgrade(c);
-    if (c.name == "stream") status = Stream(c.servo, c.seconds);
+    if (c.name == "stream") status = Stream(c.servo, c.seconds, c.plotJuggler);
     if (c.name == "send") status = Send(c);
     if (c.name == "mit" || c.name == "joint") status = RunMitCommand(c, context_, document_, table_);
     if (c.name == "reg") status = RunRegisterCommand(c, context_, events_, document_, table_);
     if (c.name == "action") status = RunActionCommand(c, context_, events_, document_, table_);
     if (c.name == "replay") status = RunReplay(c, link_.Bus(), *context_.cancel, events_, document_, table_);
+    status = CountWhatDidNotGoOut(status);
     if (context_.Cancelled()) status = kExitCancelled;
     link_.Bus().Log().TakeAll();
-    if (c.name == "stream") return status;  // its records are the output
-    document_["ok"] = status == kExitOk;
     if (!events_.messages.empty()) document_["messages"] = events_.messages;
-    if (output_.json) std::cout << document_.dump() << "\n";
-    else std::cout << table_;
+    if (output_.json) PrintDocument(document_, status, FailureText());
+    else if (c.name != "stream") std::cout << table_;  // the stream's records are its table
     return status;
   }
 
  private:
+  // What a failed run says last, for the document's "error".
+  std::string FailureText() const {
+    if (!events_.statuses.empty()) return events_.statuses.back();
+    if (!events_.messages.empty()) return events_.messages.back();
+    std::string_view table = table_;
+    while (!table.empty() && table.back() == '\n') table.remove_suffix(1);
+    return std::string(table.substr(table.rfind('\n') + 1));
+  }
+
   void Say(const char* what, int servo) {
     document_["servo"] = servo;
-    table_ += std::string(what) + " sent to servo " + std::to_string(servo) + "\n";
+    table_ +=
+        std::string(what) + (NotSent() == 0 ? " sent to servo " : " not sent to servo ") + std::to_string(servo) + "\n";
+  }
+
+  // Frames handed to the bus that did not go out: the adapter refused them,
+  // or the link could not carry them whole.
+  uint64_t NotSentSinceOpen() const { return link_.Bus().SendFailures() + link_.Bus().NotCarried(); }
+  uint64_t NotSent() const { return NotSentSinceOpen() - notSentBefore_; }
+
+  // A command whose frames did not all go out, or whose link was lost while
+  // it ran, has failed, whatever answers it saw.
+  int CountWhatDidNotGoOut(int status) {
+    const uint64_t notSent = NotSent();
+    const std::string lost = link_.Bus().TakeLinkLoss();
+    if (notSent > 0) {
+      document_["frames_not_sent"] = notSent;
+      table_ += std::to_string(notSent) + " frame(s) not sent: refused by the adapter or not carried by the link\n";
+    }
+    if (!lost.empty()) {
+      document_["link_lost"] = lost;
+      table_ += "link lost: " + lost + "\n";
+    }
+    if ((notSent > 0 || !lost.empty()) && status == kExitOk) return kExitFailed;
+    return status;
   }
 
   // The scan, with the table of listed servos; true when one answered.
@@ -196,10 +232,15 @@ class Runner {
     return allSucceeded ? kExitOk : kExitFailed;
   }
 
-  int Stream(int servo, double seconds) {
+  int Stream(int servo, double seconds, bool plotJuggler) {
+    std::optional<TelemetryPublisher> telemetry;
+    if (plotJuggler) telemetry.emplace().Open();
     std::string lines;
     const auto print = [&](const StreamedStatus& s) {
-      json record = {{"servo", servo}, {"time_us", s.timeUs}, {"simulated", link_.Simulated()}};
+      // The selected servo's stream, as the window publishes it.
+      if (telemetry) telemetry->Publish(RecordKind::Info, servo, s.status.values.View());
+      json record = {{"schema", kDocumentSchema}, {"servo", servo}, {"time_us", s.timeUs},
+                     {"simulated", link_.Simulated()}};
       for (const TelemetryValue& v : s.status.values.View()) record[std::string(v.key)] = v.value;
       lines += record.dump();
       lines += '\n';
@@ -212,6 +253,8 @@ class Runner {
     };
     const int count = StreamStatus(context_, servo, int(seconds * 1000), print, endBatch);
     std::cout.flush();
+    document_["servo"] = servo;
+    document_["records"] = count;
     return count > 0 ? kExitOk : kExitFailed;
   }
 
@@ -221,9 +264,12 @@ class Runner {
     std::copy(c.data.begin(), c.data.end(), frame.data.begin());
     document_["identifier"] = c.identifier;
     document_["data"] = Hex(std::string_view(reinterpret_cast<const char*>(c.data.data()), c.data.size()));
-    if (!SendCarried(context_, frame, events_)) {
-      document_["status"] = events_.statuses.back();
-      table_ += events_.statuses.back() + "\n";
+    const SendOutcome outcome = context_.bus.Send(frame);
+    if (!outcome.Sent()) {
+      std::string reason = NotCarriedText(frame, outcome);
+      if (reason.empty()) reason = "not sent: the adapter refused the frame";
+      document_["status"] = reason;
+      table_ += reason + "\n";
       return kExitFailed;
     }
     table_ += "sent\n";
@@ -238,6 +284,7 @@ class Runner {
   IdentityTextTable texts_;
   CollectedServos listing_;
   std::vector<int> lastScan_;
+  uint64_t notSentBefore_ = 0;
   json document_ = json::object();
   std::string table_;
 };

@@ -7,7 +7,6 @@
 //
 //   window_flood_bench [seconds per rate, default 60] [rate ...], default rates 50000 300000
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -19,23 +18,6 @@
 
 namespace vornix {
 namespace {
-
-// Re-arms a 1 ms single-shot timer and keeps the worst lateness.
-struct StallProbe {
-  QElapsedTimer clock;
-  qint64 armedNs = 0;
-  double worstMs = 0;
-  long over16 = 0;
-  void Arm() {
-    armedNs = clock.nsecsElapsed();
-    QTimer::singleShot(1, Qt::PreciseTimer, [this] {
-      const double late = (clock.nsecsElapsed() - armedNs) / 1e6 - 1.0;
-      worstMs = std::max(worstMs, late);
-      if (late > 16.0) ++over16;
-      Arm();
-    });
-  }
-};
 
 void Flood(int rate, int seconds) {
   constexpr int kServoRateLimit = 10000;
