@@ -82,5 +82,38 @@ TEST(CliFrames, JsonOfARegisterReadAndAnAction) {
   EXPECT_TRUE(doc["data"].get<std::string>().starts_with("61 70 11 2c 01 62 00 00 2c 01 ")) << doc.dump();
 }
 
+
+// Regression: through an adapter library that refused every frame, "send"
+// printed "sent" with "ok": true and exit 0, and so did "restart".
+TEST(CliFrames, AFrameTheAdapterRefusedIsAFailure) {
+  QTemporaryDir dir;
+  const QString cli = dir.filePath("vornix-cli");
+  ASSERT_TRUE(QFile::copy(VORNIX_CLI, cli));
+  QFile adapters(dir.filePath("Adapters.ini"));
+  ASSERT_TRUE(adapters.open(QIODevice::WriteOnly));
+  adapters.write(QByteArray("[CAN-II]\nlibrary=") + REFUSING_VENDOR_LIBRARY + "\n");
+  adapters.close();
+  const struct {
+    QStringList args;
+    const char* table;
+  } cases[] = {
+      {{"send", "0x101", "a6 f4 01"}, "not sent: the adapter refused the frame\n"},
+      {{"restart", "1"}, "restart not sent to servo 1\n1 frame(s) not sent"},
+      {{"spin", "1", "forward"}, "forward not sent to servo 1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const CliRun run = Cli(QStringList{"--adapter", "can2"} + c.args, 60000, cli);
+    EXPECT_EQ(run.status, cli::kExitFailed) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(c.table)) << run.out.toStdString();
+    const CliRun json = Cli(QStringList{"--adapter", "can2", "--json"} + c.args, 60000, cli);
+    EXPECT_EQ(json.status, cli::kExitFailed);
+    const nlohmann::json doc = json.Json();
+    ASSERT_TRUE(doc.is_object()) << json.out.toStdString();
+    EXPECT_EQ(doc["ok"], false);
+    EXPECT_GE(doc["frames_not_sent"].get<int>(), 1);
+  }
+}
+
 }  // namespace
 }  // namespace vornix

@@ -15,9 +15,10 @@ struct CliRun {
   nlohmann::json Json() const { return nlohmann::json::parse(out.toStdString(), nullptr, false); }
 };
 
-inline CliRun Cli(const QStringList& args, int timeoutMs = 60000) {
+// `program`: a copy of the command line elsewhere, which reads the settings beside it.
+inline CliRun Cli(const QStringList& args, int timeoutMs = 60000, const QString& program = QStringLiteral(VORNIX_CLI)) {
   QProcess process;
-  process.start(QStringLiteral(VORNIX_CLI), args);
+  process.start(program, args);
   EXPECT_TRUE(process.waitForFinished(timeoutMs)) << args.join(' ').toStdString();
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
           process.readAllStandardError()};
