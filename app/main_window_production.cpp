@@ -12,9 +12,11 @@
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "app/response_state.h"
+#include "app/window_op_events.h"
 #include "dialogs/control_table.h"
 #include "dialogs/data_exchange.h"
 #include "dialogs/settings_folder.h"
+#include "ops/field_ranges.h"
 #include "ops/op_texts.h"
 #include "ops/test_report.h"
 
@@ -95,7 +97,7 @@ void CVornixPCToolsDlg::ShowVerdict(int labelId, uint8_t verdict) {
 }
 
 void CVornixPCToolsDlg::StartOneKeyTest() {
-  if (!ReadFields()) return;
+  if (!ReadFields() || !ServoAddressable(members_.selectedServoId, *events_)) return;
   controls_->Enable(kOneKeyButton, false);
   for (int id : {kDirectionLabel, kSensorLabel, kLockPlusLabel, kLockMinusLabel, kOverallLabel}) ShowVerdict(id, 0);
   oneKeyRecord_ = OneKeyTestRecord{};
@@ -110,7 +112,7 @@ void CVornixPCToolsDlg::StartOneKeyTest() {
 }
 
 void CVornixPCToolsDlg::LockTest(LockTarget target) {
-  if (!ReadFields()) return;
+  if (!ReadFields() || !ServoAddressable(members_.selectedServoId, *events_)) return;
   const bool plus = target == LockTarget::Plus178;
   const int button = plus ? kLockPlusButton : kLockMinusButton;
   controls_->Enable(button, false);
