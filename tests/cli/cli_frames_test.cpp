@@ -100,10 +100,10 @@ TEST(CliFrames, AFrameTheAdapterRefusedIsAFailure) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
-    const CliRun run = Cli(QStringList{"--adapter", "can2"} + c.args, 60000, cli);
+    const CliRun run = Cli(QStringList{"--adapter", "can2"} + c.args, 60000, {}, cli);
     EXPECT_EQ(run.status, cli::kExitFailed) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith(c.table)) << run.out.toStdString();
-    const CliRun json = Cli(QStringList{"--adapter", "can2", "--json"} + c.args, 60000, cli);
+    const CliRun json = Cli(QStringList{"--adapter", "can2", "--json"} + c.args, 60000, {}, cli);
     EXPECT_EQ(json.status, cli::kExitFailed);
     const nlohmann::json doc = json.Json();
     ASSERT_TRUE(doc.is_object()) << json.out.toStdString();
