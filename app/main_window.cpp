@@ -19,6 +19,7 @@
 #include "app/main_window_controls.h"
 #include "app/main_window_ids.h"
 #include "app/response_state.h"
+#include "app/version.h"
 #include "app/window_op_events.h"
 #include "dialogs/colour_label.h"
 #include "dialogs/control_table.h"
@@ -171,12 +172,13 @@ void CVornixPCToolsDlg::OnInitDialog() {
   const QSize page = findChild<QScrollArea*>(QStringLiteral("page"))->widget()->sizeHint();
   const QSize room = screen() ? screen()->availableGeometry().size() : page;
   resize(page.boundedTo(room));
-  setWindowTitle(QStringLiteral("VornixPCTools_2026.03.25_qov"));
+  setWindowTitle(QString::fromUtf8(kWindowTitle));
   controls_->As<QProgressBar>(kProgress)->setRange(0, 100);
   if (auto* servo = controls_->As<QComboBox>(kServoId); servo->count() > 0) servo->setCurrentIndex(0);
   for (int id : kConnectionDependent) controls_->Enable(id, false);
   for (int id : kNeverEnabled) controls_->Enable(id, false);
   settingsPath_ = SettingsFilePath(executableFolder_, QStringLiteral("Setting2.ini"));
+  production_ = ReadProductionSettings(executableFolder_);
   for (int i = 0; i < kHexFilteredCount; ++i) new CHexEdit(controls_->As<QLineEdit>(kPersistedControls[i]));
   RestoreSettings();
   // A restored kind shows its options as choosing it does.
@@ -200,6 +202,7 @@ void CVornixPCToolsDlg::AddWindowMenus() {
   AddViewMenu(bar);
   QMenu* settings = bar->addMenu(QStringLiteral("设置(&S)"));
   adapterSettings_ = settings->addAction(QStringLiteral("适配器设置…"), this, &CVornixPCToolsDlg::OpenAdapterSettings);
+  settings->addAction(QStringLiteral("生产信息…"), this, &CVornixPCToolsDlg::OpenProductionInfo);
   QMenu* help = bar->addMenu(QStringLiteral("帮助(&H)"));
   help->addAction(QStringLiteral("关于 VornixPCTools(&A)..."), this, &CVornixPCToolsDlg::ShowAboutBox);
   layout()->setMenuBar(bar);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct Command {
   int force = 2000;
   bool registerFrames = false;
   double seconds = 0;
+  bool plotJuggler = false;  // stream: the records also go to the telemetry port
   uint32_t identifier = 0;
   std::vector<uint8_t> data;
   bool extended = false;
@@ -48,6 +50,10 @@ struct Command {
   bool simulation = false;
   int interval = 10;
   bool dryRun = false;  // replay --dry-run: what each line yields, nothing sent
+  // test: who tests which unit where, and what the unit is expected to be.
+  std::string serial, operatorName, station;
+  std::optional<int> expectedId;
+  std::optional<std::string> expectedVersion;
 };
 
 struct Output {
