@@ -15,6 +15,7 @@
 #include "cli/cli_frames.h"
 #include "cli/cli_link.h"
 #include "cli/cli_replay.h"
+#include "cli/finite_number.h"
 #include "ops/op_texts.h"
 
 namespace {
@@ -97,9 +98,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> data;
   std::vector<std::string> upgradeArgs;
 
-  CLI::App app{"vornix-cli: find, configure, upgrade and watch the servos of a bus without the window.\n"
-               "Exit status: 0 success, 1 the operation failed, 2 usage, 3 adapter not opened, 4 file problem, "
-               "130 interrupted."};
+  CLI::App app{
+      "vornix-cli: find, configure, upgrade and watch the servos of a bus without the window.\n"
+      "Exit status: 0 success, 1 the operation failed, 2 usage, 3 adapter not opened, 4 file problem, "
+      "130 interrupted."};
   app.name("vornix-cli");
   app.set_help_all_flag("--help-all", "Help for every command");
   app.set_version_flag("--version", std::string("vornix-cli ") + vornix::kVersion, "The program's version");
@@ -122,7 +124,9 @@ int main(int argc, char** argv) {
   setId->add_option("OLD", command.servo, "The servo's ID now")->required();
   setId->add_option("NEW", command.newId, "The new ID")->required();
   CLI::App* factory = app.add_subcommand("factory", "Save or restore a servo's factory settings");
-  factory->add_option("ACTION", command.action, "save or restore")->required()->check(CLI::IsMember({"save", "restore"}));
+  factory->add_option("ACTION", command.action, "save or restore")
+      ->required()
+      ->check(CLI::IsMember({"save", "restore"}));
   factory->add_option("ID", command.servo, "The servo")->required();
   CLI::App* restart = app.add_subcommand("restart", "Restart a servo");
   restart->add_option("ID", command.servo, "The servo")->required();
@@ -131,20 +135,26 @@ int main(int argc, char** argv) {
   spin->add_option("DIRECTION", command.action, "forward, reverse or stop")
       ->required()
       ->check(CLI::IsMember({"forward", "reverse", "stop"}));
-  CLI::App* stopAll = app.add_subcommand("stop-all", "Speed stop and stream off to every servo a scan lists (or to IDS)");
+  CLI::App* stopAll =
+      app.add_subcommand("stop-all", "Speed stop and stream off to every servo a scan lists (or to IDS)");
   stopAll->add_option("IDS", command.servos, "The servos, instead of a scan");
-  CLI::App* upgrade = app.add_subcommand("upgrade", "Upgrade a servo's firmware: upgrade ID FILE, or upgrade --all FILE");
+  CLI::App* upgrade =
+      app.add_subcommand("upgrade", "Upgrade a servo's firmware: upgrade ID FILE, or upgrade --all FILE");
   upgrade->add_flag("--all", command.all, "Every servo a scan lists, one after the other");
   upgrade->add_flag("--register-frames", command.registerFrames, "CAN FD register frames (\"KW_CANFD\")");
   upgrade->add_option("ARGS", upgradeArgs, "ID FILE, or FILE with --all")->required()->expected(1, 2);
   CLI::App* stream = app.add_subcommand("stream", "A servo's decoded status stream as JSON lines");
   stream->add_option("ID", command.servo, "The servo")->required();
-  stream->add_option("SECONDS", command.seconds, "How long")->required()->check(CLI::Range(0.0, 86400.0));
+  stream->add_option("SECONDS", command.seconds, "How long")
+      ->required()
+      ->check(kFiniteNumber)
+      ->check(CLI::Range(0.0, 86400.0));
   stream->add_flag("--plotjuggler", command.plotJuggler,
                    "Also publish each record to PlotJuggler (UDP 127.0.0.1:9870), as the window does");
   CLI::App* test = app.add_subcommand("test", "One-key production test: rotation, both locks; exit 0 only on a pass");
   test->add_option("ID", command.servo, "The servo")->required()->check(CLI::Range(1, 255));
-  test->add_option("--report", command.file, "Append the unit's line to this CSV file");
+  test->add_option("--report", command.file, "Append the unit's line to this CSV file")
+      ->check([](const std::string& path) { return path.empty() ? std::string("the report path is empty") : ""; });
   CLI::App* send = app.add_subcommand("send", "Send one raw frame");
   send->add_option("ID", command.identifier, "Identifier (decimal, or hex with 0x)")->required();
   send->add_option("DATA", data, "Data bytes in hex as a manual row reads them: \"a6 f4 01\" or a6f401, at most 11")
@@ -165,13 +175,13 @@ int main(int argc, char** argv) {
   regWrite->add_option("VALUE", value, "Hex bytes: \"01 02\" or 0102")->required();
   CLI::App* action = app.add_subcommand("action", "Send six joint targets in a motion mode (register 20)");
   action->add_option("ID", command.servo, "The servo")->required();
-  action->add_option("MODE", command.modeText, "Motion mode: its first digit, 0..5 (6..9 send no entries)")
-      ->required();
+  action->add_option("MODE", command.modeText, "Motion mode: its first digit, 0..5 (6..9 send no entries)")->required();
   action->add_option("TARGETS", command.targets, "The six joint targets")->required()->expected(6);
   action->add_option("--speed", command.speed, "Global speed (mode 5)")->capture_default_str();
   action->add_option("--force", command.force, "Global force or current (modes 3..5)")->capture_default_str();
 
-  CLI::App* replay = app.add_subcommand("replay", "Replay a command script: a text script, a PCAN trace (.trc) or a candump log");
+  CLI::App* replay =
+      app.add_subcommand("replay", "Replay a command script: a text script, a PCAN trace (.trc) or a candump log");
   replay->add_option("FILE", command.file, "The script")->required();
   replay->add_flag("--loop", command.loop, "Start again at the end of the file, until interrupted");
   replay->add_flag("--simulation", command.simulation, "Send-only simulation mode (\"仅下发仿真\") for a trace");

@@ -4,10 +4,11 @@
 #include <iostream>
 
 #include "cli/cli_command.h"
+#include "cli/finite_number.h"
 #include "ops/joint_angles.h"
 #include "ops/mit_command.h"
-#include "ops/servo_commands.h"
 #include "ops/op_texts.h"
+#include "ops/servo_commands.h"
 
 namespace vornix::cli {
 namespace {
@@ -107,11 +108,13 @@ void RegisterMitCommands(CLI::App& app, Command& command) {
       ->required()
       ->check(CLI::IsMember({"enter", "exit", "zero", "move"}));
   mit->add_option("ID", command.servo, "The servo")->required()->check(CLI::Range(0, 0x7FF));
-  mit->add_option("POSITION", a.position, "zero: the position (rad) the servo takes as its own; default 0");
+  mit->add_option("POSITION", a.position, "zero: the position (rad) the servo takes as its own; default 0")
+      ->check(kFiniteNumber);
   const char* help[kMitChannels] = {"move: position target (rad)", "move: velocity target (rad/s)",
                                     "move: torque target (Nm)", "move: stiffness target (N.m/rad)",
                                     "move: damping target (N.m.s/rad)"};
-  for (int i = 0; i < kMitChannels; ++i) mit->add_option(std::string("--") + kChannelNames[i], a.targets[i], help[i]);
+  for (int i = 0; i < kMitChannels; ++i)
+    mit->add_option(std::string("--") + kChannelNames[i], a.targets[i], help[i])->check(kFiniteNumber);
   mit->add_option("--range", a.ranges,
                   "move: CHANNEL:MIN:MAX instead of the defaults p:-12.56637:12.56637, v:-30:30, t:-30:30, "
                   "kp:0:500, kd:0:100");
@@ -122,7 +125,10 @@ void RegisterMitCommands(CLI::App& app, Command& command) {
   joint->add_option("ID", command.servo, "The first joint's servo (the quadruped dialog uses 1)")
       ->required()
       ->check(CLI::Range(1, 0x7FD));
-  joint->add_option("ANGLES", a.angles, "A1 A2 A3, degrees unless --radians")->required()->expected(3);
+  joint->add_option("ANGLES", a.angles, "A1 A2 A3, degrees unless --radians")
+      ->required()
+      ->expected(3)
+      ->check(kFiniteNumber);
   joint->add_flag("--radians", a.radians, "The angles are in radians");
 }
 
