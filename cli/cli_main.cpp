@@ -145,6 +145,11 @@ int main(int argc, char** argv) {
   CLI::App* test = app.add_subcommand("test", "One-key production test: rotation, both locks; exit 0 only on a pass");
   test->add_option("ID", command.servo, "The servo")->required()->check(CLI::Range(1, 255));
   test->add_option("--report", command.file, "Append the unit's line to this CSV file");
+  test->add_option("--serial", command.serial, "The unit's serial number, for its report line");
+  test->add_option("--operator", command.operatorName, "Who tests, for the report line");
+  test->add_option("--station", command.station, "Where it is tested (test bench, line), for the report line");
+  test->add_option("--expect-id", command.expectedId, "The ID the unit must have")->check(CLI::Range(0, 255));
+  test->add_option("--expect-version", command.expectedVersion, "The identity text the unit must report");
   CLI::App* send = app.add_subcommand("send", "Send one raw frame");
   send->add_option("ID", command.identifier, "Identifier (decimal, or hex with 0x)")->required();
   send->add_option("DATA", data, "Data bytes in hex as a manual row reads them: \"a6 f4 01\" or a6f401, at most 11")
@@ -185,6 +190,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
 
   std::vector<std::string> args = TakeBenchOption(argc, argv, link.bench);
+  const bool jsonAsked = AskedForJson(args);  // parsing consumes the arguments
   try {
     app.parse(args);
     command.name = app.get_subcommands().front()->get_name();
@@ -217,7 +223,7 @@ int main(int argc, char** argv) {
     if (reg->parsed()) command.action = reg->get_subcommands().front()->get_name();
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-    return UsageError(app, e, AskedForJson(args));
+    return UsageError(app, e, jsonAsked);
   }
 
   if (command.name == "replay" && command.dryRun) return RunReplayDryRun(command, output);
