@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "ops/identity_query.h"
-#include "ops/one_key_test.h"
 #include "ops/test_report.h"
+#include "session/one_key_test_sequence.h"
 
 namespace vornix::cli {
 namespace {
@@ -20,14 +20,14 @@ nlohmann::json Angle(const std::optional<int>& angle) { return angle ? nlohmann:
 
 int RunProductionTest(const Command& command, Link& link, const std::atomic<bool>& cancel, const Output& output) {
   OpClock clock;
-  const OpContext context{link.Bus(), clock, &cancel};
+  ServoSession session(link.Bus(), clock);
   if (!output.json) std::cerr << "one-key test of servo " << command.servo << "...\n";
-  const std::string identity = QueryIdentity(context, command.servo);
-  OneKeyTestRecord record = RunOneKeyTest(context, command.servo);
+  const std::string identity = QueryIdentity({link.Bus(), clock, &cancel}, command.servo);
+  OneKeyTestRecord record = RunOneKeyTest(session, command.servo, &cancel);
   // Identity texts are single-byte text as the servo sent it.
   record.version = QString::fromLatin1(identity.data(), qsizetype(identity.size())).toStdString();
   link.Bus().Log().TakeAll();
-  if (context.Cancelled()) return kExitCancelled;
+  if (cancel.load()) return kExitCancelled;
 
   int status = record.overall == kPass ? kExitOk : kExitFailed;
   std::string reportError;

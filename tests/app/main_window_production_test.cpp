@@ -89,7 +89,7 @@ TEST(OneKeyTest, HealthyServoEndsGreenWithTheStreamOffAndOneReportLine) {
   const QString figures = bench.Controls().Text(1065);
   EXPECT_TRUE(QRegularExpression(R"(^>\d\d/1000\\\d\d<$)").match(figures).hasMatch()) << figures.toStdString();
   EXPECT_EQ(bench.Controls().Text(kAnglePrintButton), kStreamOff);
-  EXPECT_FALSE(bench.window->LockPending());
+  EXPECT_FALSE(bench.window->SequenceRunning());
   EXPECT_TRUE(bench.messages.texts.isEmpty()) << bench.messages.texts.join('\n').toStdString();
 
   const QStringList report = ReportLines(bench);
@@ -126,7 +126,7 @@ TEST(OneKeyTest, ReleaseDuringTheTestForgetsIt) {
   ASSERT_TRUE(bench.window->Rotation().OneKeyTestRunning());
   bench.window->OnRelease();
   EXPECT_FALSE(bench.window->Rotation().OneKeyTestRunning());
-  EXPECT_FALSE(bench.window->LockPending());
+  EXPECT_FALSE(bench.window->SequenceRunning());
   bench.window->OnConnect();
   EXPECT_TRUE(bench.Controls().IsEnabled(kOneKeyButton));
   EXPECT_TRUE(ReportLines(bench).isEmpty()) << "an unfinished test writes no line";
