@@ -55,6 +55,8 @@ class Runner {
 
   int Run(const Command& c) {
     document_["command"] = c.name;
+    notSentBefore_ = NotSentSinceOpen();
+    link_.Bus().TakeLinkLoss();  // a loss before the command is not this command's
     int status = kExitOk;
     if (c.name == "scan") status = Scan();
     if (c.name == "set-id") status = SetId(c.servo, c.newId);
@@ -69,6 +71,7 @@ class Runner {
     if (c.name == "reg") status = RunRegisterCommand(c, context_, events_, document_, table_);
     if (c.name == "action") status = RunActionCommand(c, context_, events_, document_, table_);
     if (c.name == "replay") status = RunReplay(c, link_.Bus(), *context_.cancel, events_, document_, table_);
+    status = CountWhatDidNotGoOut(status);
     if (context_.Cancelled()) status = kExitCancelled;
     link_.Bus().Log().TakeAll();
     if (c.name == "stream") return status;  // its records are the output
@@ -82,7 +85,30 @@ class Runner {
  private:
   void Say(const char* what, int servo) {
     document_["servo"] = servo;
-    table_ += std::string(what) + " sent to servo " + std::to_string(servo) + "\n";
+    table_ +=
+        std::string(what) + (NotSent() == 0 ? " sent to servo " : " not sent to servo ") + std::to_string(servo) + "\n";
+  }
+
+  // Frames handed to the bus that did not go out: the adapter refused them,
+  // or the link could not carry them whole.
+  uint64_t NotSentSinceOpen() const { return link_.Bus().SendFailures() + link_.Bus().NotCarried(); }
+  uint64_t NotSent() const { return NotSentSinceOpen() - notSentBefore_; }
+
+  // A command whose frames did not all go out, or whose link was lost while
+  // it ran, has failed, whatever answers it saw.
+  int CountWhatDidNotGoOut(int status) {
+    const uint64_t notSent = NotSent();
+    const std::string lost = link_.Bus().TakeLinkLoss();
+    if (notSent > 0) {
+      document_["frames_not_sent"] = notSent;
+      table_ += std::to_string(notSent) + " frame(s) not sent: refused by the adapter or not carried by the link\n";
+    }
+    if (!lost.empty()) {
+      document_["link_lost"] = lost;
+      table_ += "link lost: " + lost + "\n";
+    }
+    if ((notSent > 0 || !lost.empty()) && status == kExitOk) return kExitFailed;
+    return status;
   }
 
   // The scan, with the table of listed servos; true when one answered.
@@ -213,9 +239,12 @@ class Runner {
     std::copy(c.data.begin(), c.data.end(), frame.data.begin());
     document_["identifier"] = c.identifier;
     document_["data"] = Hex(std::string_view(reinterpret_cast<const char*>(c.data.data()), c.data.size()));
-    if (!SendCarried(context_, frame, events_)) {
-      document_["status"] = events_.statuses.back();
-      table_ += events_.statuses.back() + "\n";
+    const SendOutcome outcome = context_.bus.Send(frame);
+    if (!outcome.Sent()) {
+      std::string reason = NotCarriedText(frame, outcome);
+      if (reason.empty()) reason = "not sent: the adapter refused the frame";
+      document_["status"] = reason;
+      table_ += reason + "\n";
       return kExitFailed;
     }
     table_ += "sent\n";
@@ -230,6 +259,7 @@ class Runner {
   IdentityTextTable texts_;
   CollectedServos listing_;
   std::vector<int> lastScan_;
+  uint64_t notSentBefore_ = 0;
   json document_ = json::object();
   std::string table_;
 };

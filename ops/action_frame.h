@@ -27,7 +27,8 @@ int MotionModeDigit(std::string_view modeText);
 std::vector<uint8_t> ActionJointEntries(const ActionTargetsRequest& request);
 
 // Sends the targets to `servo`; false when nothing was sent (a servo above
-// 127, or entries the link cannot carry whole: the status says so).
+// 127, or entries the link cannot carry whole: the status says so; or the
+// adapter refused the frame).
 bool ExecuteAction(const OpContext& context, int servo, const ActionTargetsRequest& request, OpEvents& events);
 
 }  // namespace vornix

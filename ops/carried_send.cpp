@@ -6,16 +6,29 @@
 
 namespace vornix {
 
-bool SendCarried(const OpContext& context, const CanFrame& frame, OpEvents& events) {
-  const int carried = context.bus.MaxDataLength();
-  if (frame.length > carried) {
-    char text[160];
-    std::snprintf(text, sizeof text, op_texts::kFrameTooLong, carried, int(frame.length));
-    events.Status(text);
-    return false;
+std::string NotCarriedText(const CanFrame& frame, const SendOutcome& outcome) {
+  if (outcome.kind != SendOutcome::Kind::kNotCarried) return {};
+  char text[160];
+  switch (outcome.problem) {
+    case CarryProblem::kDataTooLong:
+      std::snprintf(text, sizeof text, op_texts::kFrameTooLong, outcome.link.maxData, int(frame.length));
+      return text;
+    case CarryProblem::kExtendedIdentifier:
+      return op_texts::kExtendedOnSerial;
+    case CarryProblem::kIdentifierTooLarge:
+      std::snprintf(text, sizeof text, op_texts::kIdentifierTooLarge, unsigned(frame.Identifier()),
+                    unsigned(frame.format == kExtendedFormat ? kLargestExtendedId : outcome.link.largestStandardId));
+      return text;
+    case CarryProblem::kNone:
+      break;
   }
-  context.bus.SendFrame(frame);
-  return true;
+  return {};
+}
+
+bool SendCarried(const OpContext& context, const CanFrame& frame, OpEvents& events) {
+  const SendOutcome outcome = context.bus.Send(frame);
+  if (const std::string reason = NotCarriedText(frame, outcome); !reason.empty()) events.Status(reason);
+  return outcome.Sent();
 }
 
 }  // namespace vornix

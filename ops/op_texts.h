@@ -46,6 +46,10 @@ inline constexpr char kBatchDone[] = "升级操作完成\r\n";
 // Manual, register and action frames.
 // A frame longer than the link carries whole: its length and what the link carries.
 inline constexpr char kFrameTooLong[] = "当前接口每帧最多%d字节，%d字节的帧未发送！";
+// An extended identifier on the serial link, which carries two identifier bytes.
+inline constexpr char kExtendedOnSerial[] = "RS-485 链路不能发送扩展帧，未发送！";
+// An identifier with more bits than its format: the identifier and the largest one.
+inline constexpr char kIdentifierTooLarge[] = "帧ID 0x%X 超出范围（0~0x%X），未发送！";
 // Register and action frames address a servo in 7 bits.
 inline constexpr char kServoBeyondRegisterField[] = "伺服ID %d 超出寄存器帧的地址范围（0~127），未发送！";
 // Production tests.
@@ -99,6 +103,9 @@ namespace vornix::op_texts {
 // Appended to the counter text when a run has ended: frames sent, lines with
 // content that gave no frame.
 inline constexpr char kScriptSummary[] = "，发送%llu帧，%llu行无法解析";
+// Appended to the summary when some frames did not go out (refused by the
+// adapter, or not carried by the link: then the last reason follows).
+inline constexpr char kScriptNotSent[] = "，%llu帧未发送";
 // A file none of whose lines gives a frame: no run, no wait.
 inline constexpr char kScriptNoFrame[] = "文件中没有可发送的帧（%llu行无法解析）！";
 }  // namespace vornix::op_texts

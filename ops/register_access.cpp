@@ -27,7 +27,7 @@ int64_t SendRegisterFrame(const OpContext& context, const RegisterAddress& addre
   if (!write) {
     if (!RegisterServoAddressable(address.servo, events)) return -1;
     const CanFrame frame = RegisterRead(address.servo, address.reg, address.sub);
-    context.bus.SendFrame(frame);
+    if (!SendCarried(context, frame, events)) return -1;
     return frame.Identifier();
   }
   const std::vector<uint8_t> bytes = RegisterValueBytes(valueText);

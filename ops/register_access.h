@@ -28,8 +28,8 @@ std::vector<uint8_t> RegisterValueBytes(std::string_view valueText);
 
 // Sends the register frame; returns the identifier sent, or -1 when nothing
 // was: a write whose value yields no byte, a servo above 127 (another servo
-// would be addressed) or a value the link cannot carry whole (both said in
-// the status).
+// would be addressed), a frame the link cannot carry whole (both said in
+// the status) or one the adapter refused.
 int64_t SendRegisterFrame(const OpContext& context, const RegisterAddress& address, bool write,
                           std::string_view valueText, OpEvents& events);
 

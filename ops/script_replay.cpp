@@ -63,6 +63,11 @@ ScriptStart ScriptReplay::Start(const ScriptStartRequest& request, OpEvents& eve
   state_.running = true;
   state_.unreadableLines = 0;
   framesSent_ = 0;
+  framesNotSent_ = 0;
+  {
+    std::lock_guard lock(reasonLock_);
+    notCarriedReason_.clear();
+  }
   const uint64_t run = ++run_;
   try {
     workerAlive_ = true;
@@ -77,7 +82,8 @@ ScriptStart ScriptReplay::Start(const ScriptStartRequest& request, OpEvents& eve
 }
 
 void ScriptReplay::Work(std::unique_ptr<ScriptFile> file, ScriptFamily family, uint64_t run, EndHandler onEnd) {
-  const ScriptWorkerContext context{bus_, state_, telemetry_, wake_, framesSent_};
+  std::string reason;
+  const ScriptWorkerContext context{bus_, state_, telemetry_, wake_, framesSent_, framesNotSent_, reason};
   if (IsRecordedFamily(family))
     RunRecordedScript(context, *file, family);
   else
@@ -86,7 +92,18 @@ void ScriptReplay::Work(std::unique_ptr<ScriptFile> file, ScriptFamily family, u
   char summary[96];
   std::snprintf(summary, sizeof summary, op_texts::kScriptSummary, static_cast<unsigned long long>(framesSent_.load()),
                 static_cast<unsigned long long>(state_.unreadableLines.load()));
-  state_.SetCounterText(state_.CounterText() + summary);
+  std::string text = state_.CounterText() + summary;
+  if (framesNotSent_.load() > 0) {
+    std::snprintf(summary, sizeof summary, op_texts::kScriptNotSent,
+                  static_cast<unsigned long long>(framesNotSent_.load()));
+    text += summary;
+    if (!reason.empty()) text += "：" + reason;
+  }
+  state_.SetCounterText(text);
+  {
+    std::lock_guard lock(reasonLock_);
+    notCarriedReason_ = std::move(reason);
+  }
   const bool natural = state_.running.load();
   workerAlive_ = false;
   if (onEnd) onEnd(run, natural);
@@ -99,6 +116,11 @@ void ScriptReplay::Stop() {
 
 void ScriptReplay::Join() {
   if (worker_.joinable()) worker_.join();
+}
+
+std::string ScriptReplay::NotCarriedReason() const {
+  std::lock_guard lock(reasonLock_);
+  return notCarriedReason_;
 }
 
 bool ScriptReplay::WorkerAlive() const { return workerAlive_.load(); }

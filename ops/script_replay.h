@@ -66,6 +66,10 @@ class ScriptReplay {
   bool WorkerAlive() const;
   uint64_t CurrentRun() const { return run_; }
   uint64_t FramesSent() const { return framesSent_.load(); }
+  // Frames of the last run that did not go out, and why the link refused the
+  // last of them (empty when the adapter refused them); read after the run.
+  uint64_t FramesNotSent() const { return framesNotSent_.load(); }
+  std::string NotCarriedReason() const;
 
   ScriptRunState& State() { return state_; }
 
@@ -78,6 +82,9 @@ class ScriptReplay {
   std::thread worker_;
   std::atomic<bool> workerAlive_{false};
   std::atomic<uint64_t> framesSent_{0};
+  std::atomic<uint64_t> framesNotSent_{0};
+  mutable std::mutex reasonLock_;
+  std::string notCarriedReason_;  // under reasonLock_
   uint64_t run_ = 0;
   ScriptWake wake_;  // cuts the worker's waits short when Stop clears `running`
 };

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "ops/carried_send.h"
 #include "ops/op_texts.h"
 #include "script/recorded_pacing.h"
 #include "script/script_file.h"
@@ -93,9 +94,16 @@ void Tally(ScriptRunState& state, const ScriptLine& line) {
   if (line.Unreadable()) state.unreadableLines.fetch_add(1);
 }
 
+// Counts the frame among those sent only when the adapter took it.
 void Send(const ScriptWorkerContext& c, const ScriptLine& line) {
-  c.bus.SendFrame(line.Frame());
-  c.framesSent.fetch_add(1);
+  const CanFrame frame = line.Frame();
+  const SendOutcome outcome = c.bus.Send(frame);
+  if (outcome.Sent()) {
+    c.framesSent.fetch_add(1);
+    return;
+  }
+  c.framesNotSent.fetch_add(1);
+  if (std::string reason = NotCarriedText(frame, outcome); !reason.empty()) c.notCarriedReason = std::move(reason);
 }
 
 // A cmd record for a motion or action command: TP, TV and TI from data bytes

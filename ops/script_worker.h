@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 
 #include "ops/script_run_state.h"
 #include "transport/frame_bus.h"
@@ -32,7 +33,9 @@ struct ScriptWorkerContext {
   ScriptRunState& state;
   const TelemetryPublisher* telemetry;
   ScriptWake& wake;
-  std::atomic<uint64_t>& framesSent;
+  std::atomic<uint64_t>& framesSent;     // the adapter took them
+  std::atomic<uint64_t>& framesNotSent;  // refused, or not carried by the link
+  std::string& notCarriedReason;         // the last frame the link did not carry; worker only
 };
 
 // Text scripts: log lines and command lines, to the selected servo by default.

@@ -7,7 +7,7 @@
 namespace vornix {
 
 // Send type 1, remote flag 0, extended flag = format; the record holds 8 data
-// bytes, so a longer frame goes out cut to 8. Time stamp and time flag are 0.
+// bytes (the links refuse a longer frame before packing). Time stamp and time flag are 0.
 controlcan::VCI_CAN_OBJ PackCanObj(const CanFrame& frame);
 
 // Identifier (4 bytes), format from the extended flag, length and data. Taking

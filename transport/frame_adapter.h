@@ -1,7 +1,7 @@
 #pragma once
 // What carries frames to and from the bus for the connected adapter kind.
 
-#include "transport/frame.h"
+#include "transport/frame_carriage.h"
 
 namespace vornix {
 
@@ -13,6 +13,10 @@ class FrameAdapter {
   // The most data bytes one frame carries whole; the packing of a longer frame
   // would cut it.
   virtual int MaxDataLength() const { return kMaxFrameData; }
+  // Whether extended identifiers travel, and the largest standard one that does.
+  virtual bool CarriesExtendedIds() const { return true; }
+  virtual uint32_t LargestStandardId() const { return kLargestStandardId; }
+  LinkCapacity Capacity() const { return {MaxDataLength(), CarriesExtendedIds(), LargestStandardId()}; }
 };
 
 }  // namespace vornix

@@ -12,23 +12,41 @@
 namespace vornix {
 
 int FrameBus::SendFrame(const uint8_t id[4], const uint8_t* data, uint8_t format, uint8_t length) {
+  if (length > kMaxFrameData) {  // no frame holds it whole
+    notCarried_.fetch_add(1);
+    return 1;
+  }
   CanFrame frame;
   std::memcpy(frame.id.data(), id, 4);
   frame.format = format;
-  frame.length = std::min<uint8_t>(length, kMaxFrameData);
+  frame.length = length;
   if (data != nullptr) std::memcpy(frame.data.data(), data, frame.length);
   return SendFrame(frame);
 }
 
 int FrameBus::SendFrame(const CanFrame& frame) {
+  Send(frame);
+  return 1;
+}
+
+SendOutcome FrameBus::Send(const CanFrame& frame) {
+  SendOutcome outcome;
   const std::shared_ptr<FrameAdapter> adapter = Adapter();
-  if (!adapter) return 1;
+  if (!adapter) return outcome;
+  outcome.link = adapter->Capacity();
+  outcome.problem = CarryProblemOf(frame, outcome.link);
+  if (outcome.problem != CarryProblem::kNone) {
+    notCarried_.fetch_add(1);
+    outcome.kind = SendOutcome::Kind::kNotCarried;
+    return outcome;
+  }
   if (adapter->AdapterTransmit(frame)) {
     PublishLogLine(LogDirection::Sent, frame);
+    outcome.kind = SendOutcome::Kind::kSent;
   } else {
     sendFailures_.fetch_add(1);
   }
-  return 1;
+  return outcome;
 }
 
 void FrameBus::StoreReceived(const CanFrame& frame, Notify notify) {

@@ -18,11 +18,28 @@ class QObject;
 
 namespace vornix {
 
+// What became of one frame handed to the bus.
+struct SendOutcome {
+  enum class Kind : uint8_t {
+    kSent,        // the adapter took it; it is logged
+    kRefused,     // no adapter, or the adapter did not take it
+    kNotCarried,  // the link cannot carry it whole: not handed to the adapter
+  };
+  Kind kind = Kind::kRefused;
+  CarryProblem problem = CarryProblem::kNone;  // for kNotCarried
+  LinkCapacity link;                           // what the link carries, for the reason's text
+
+  bool Sent() const { return kind == Kind::kSent; }
+};
+
 class FrameBus {
  public:
-  // Sends one frame from any thread. Only when the adapter took it is an "<S>"
-  // line logged and WM_RX_NOTIFY posted. Always returns 1: operations learn
-  // about answers only from the receive side.
+  // Sends one frame from any thread, whole or not at all: a frame the link
+  // cannot carry whole is not handed to the adapter. Only when the adapter
+  // took it is an "<S>" line logged and WM_RX_NOTIFY posted.
+  SendOutcome Send(const CanFrame& frame);
+  // The same, for senders that learn about answers only from the receive
+  // side: always returns 1.
   int SendFrame(const uint8_t id[4], const uint8_t* data, uint8_t format, uint8_t length);
   int SendFrame(const CanFrame& frame);
 
@@ -58,6 +75,8 @@ class FrameBus {
 
   // Frames a connected adapter did not take (refused, or its queue stayed full).
   uint64_t SendFailures() const { return sendFailures_.load(); }
+  // Frames the link could not carry whole, so never sent.
+  uint64_t NotCarried() const { return notCarried_.load(); }
 
   ReceiveState& Receive() { return receive_; }
   LogBuffer& Log() { return log_; }
@@ -73,6 +92,7 @@ class FrameBus {
   std::atomic<QObject*> notifyTarget_{nullptr};
   std::atomic<bool> notifyPending_{false};
   std::atomic<uint64_t> sendFailures_{0};
+  std::atomic<uint64_t> notCarried_{0};
   std::mutex lossGuard_;
   std::string linkLoss_;
 };

@@ -62,8 +62,10 @@ class KindLink : public FrameAdapter {
 
   // Nothing goes out while not connected. Senders of several threads may call
   // at once; only the close step waits for them to leave the library.
+  // A frame the link cannot carry whole is refused here too, so no packing
+  // ever cuts one.
   bool AdapterTransmit(const CanFrame& frame) final {
-    if (connected_.load() == 0) return false;
+    if (connected_.load() == 0 || CarryProblemOf(frame, Capacity()) != CarryProblem::kNone) return false;
     std::shared_lock inUse(closeGuard_);
     return Transmit(frame) == 0;
   }

@@ -50,7 +50,7 @@ int PcanLink::Transmit(const CanFrame& frame) {
     std::memcpy(message.data, frame.data.data(), std::min<int>(frame.length, kMaxFrameData));
     return library_.WriteFd(kUsbChannel1, &message) == kOk ? 0 : 1;
   }
-  // A classic message holds 8 bytes: a longer frame goes out cut to 8.
+  // A classic message holds 8 bytes; a longer frame never reaches here (AdapterTransmit).
   const uint8_t length = std::min<uint8_t>(frame.length, kClassicFrameData);
   ClassicMessage message{};
   message.id = frame.Identifier();

@@ -15,6 +15,9 @@ class Rs485Link : public KindLink {
   using KindLink::KindLink;
   uint8_t Connect(const ConnectRequest& request) override;
   bool Close(bool wasConnected) override;
+  // A SerialFrame carries two identifier bytes and no format flag.
+  bool CarriesExtendedIds() const override { return false; }
+  uint32_t LargestStandardId() const override { return 0xFFFF; }
   bool RawMode() const override { return Options().passThrough; }
   size_t ReadRaw(uint8_t* out, size_t capacity) override { return port_.Read(out, capacity); }
   // Waits on the port; a hang-up or a read that found the converter gone is a lost link.

@@ -99,7 +99,7 @@ int UsbCanFdLink::Transmit(const CanFrame& frame) {
   }
   ClassicTransmitRecord record{};
   record.id = IdWithFormat(frame);
-  record.length = std::min<uint8_t>(frame.length, kClassicFrameData);
+  record.length = std::min<uint8_t>(frame.length, kClassicFrameData);  // never more: AdapterTransmit refuses it
   std::memcpy(record.data, frame.data.data(), record.length);
   record.transmitType = 0;
   return library_.Transmit(channel_, &record, 1) == 1 ? 0 : 1;

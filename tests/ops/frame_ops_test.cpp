@@ -3,12 +3,15 @@
 // history), what it holds and what the operations return and report.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ops/action_frame.h"
 #include "ops/manual_frame.h"
 #include "ops/op_texts.h"
 #include "ops/register_access.h"
 #include "tests/support/bench_connection.h"
 #include "tests/support/recorded_events.h"
+#include "transport/rs485_link.h"
 
 namespace vornix {
 namespace {
@@ -183,6 +186,80 @@ TEST_F(FrameOps, ManualRowSendsAStandardFrameThatTheLinkCarriesWhole) {
   EXPECT_EQ(history[0].frame.format, kStandardFormat);
   // 11 bytes go as 12 on the wire, the last a zero of the CAN FD length code.
   EXPECT_EQ(DataOf(history[0].frame), (Bytes{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x00, 0xAA, 0}));
+}
+
+// Every sender of user-shaped frames on every CAN kind: a frame goes out whole
+// (the bench receives all its bytes and the log shows them) or not at all
+// (nothing reaches the bench or the log, and the status says why).
+TEST_F(FrameOps, EverySenderSendsWholeOrNothingOnEveryKind) {
+  struct Kind {
+    const char* name;
+    bool canFd;
+    int carries;
+  } kinds[] = {{"PCAN", false, 8},      {"PCAN", true, 64},      {"CAN-II", false, 8},
+               {"GCAN-II-C", false, 8}, {"USB-CANFD", false, 8}, {"USB-CANFD", true, 64}};
+  struct Sender {
+    const char* what;
+    int length;
+    std::function<bool(FrameOps&)> send;
+  } senders[] = {
+      {"manual row, 8 bytes", 8,
+       [](FrameOps& t) { return SendManualRow(t.Context(), "105", "0102030405060708", t.events); }},
+      {"manual row, 11 bytes", 11,
+       [](FrameOps& t) { return SendManualRow(t.Context(), "105", "0102030405060708090a0b", t.events); }},
+      {"register write, 8 bytes", 8,
+       [](FrameOps& t) {
+         return SendRegisterFrame(t.Context(), {5, 8, 0}, true, "01 02 03 04 05 06 07 08", t.events) >= 0;
+       }},
+      {"register write, 9 bytes", 9,
+       [](FrameOps& t) {
+         return SendRegisterFrame(t.Context(), {5, 8, 0}, true, "01 02 03 04 05 06 07 08 09", t.events) >= 0;
+       }},
+      {"action, mode 0", 18, [](FrameOps& t) { return ExecuteAction(t.Context(), 5, {}, t.events); }},
+  };
+  for (const Kind& kind : kinds) {
+    for (const Sender& sender : senders) {
+      SCOPED_TRACE(std::string(kind.name) + (kind.canFd ? " FD, " : ", ") + sender.what);
+      Open(kServo5, kind.canFd, kind.name);
+      events.statuses.clear();
+      const bool whole = sender.length <= kind.carries;
+      EXPECT_EQ(sender.send(*this), whole);
+      const auto history = History();
+      const QStringList logged = bench->SentLines();
+      if (!whole) {
+        EXPECT_TRUE(history.empty());
+        EXPECT_TRUE(logged.isEmpty());
+        EXPECT_EQ(events.statuses,
+                  QStringList{QString("当前接口每帧最多8字节，%1字节的帧未发送！").arg(sender.length)});
+        continue;
+      }
+      ASSERT_EQ(history.size(), 1u);
+      EXPECT_GE(history[0].frame.length, sender.length) << "the CAN FD length code may pad it";
+      if (sender.length <= 11)
+        for (int i = 0; i < sender.length; ++i) EXPECT_EQ(history[0].frame.data[i], i + 1) << i;
+      ASSERT_EQ(logged.size(), 1);
+      EXPECT_EQ(logged[0].section(':', 1).count(' '), sender.length) << logged[0].toStdString();
+      EXPECT_TRUE(events.statuses.isEmpty());
+    }
+  }
+}
+
+// On "485" only two identifier bytes travel: a register or action frame is
+// not sent, and the status says why (the link need not be open to know).
+TEST(FrameOnSerialLink, ExtendedFramesAreRefusedWithTheReason) {
+  FrameBus bus;
+  std::atomic<uint32_t> connected{0};
+  LinkOptions options;
+  bus.SetAdapter(std::make_shared<Rs485Link>(connected, options));
+  const OpClock clock;
+  const OpContext context{bus, clock, nullptr};
+  RecordedEvents events;
+  EXPECT_EQ(SendRegisterFrame(context, {5, 1, 0}, false, {}, events), -1);
+  EXPECT_EQ(SendRegisterFrame(context, {5, 1, 0}, true, "01", events), -1);
+  EXPECT_FALSE(ExecuteAction(context, 5, {}, events));
+  EXPECT_EQ(events.statuses, QStringList(3, "RS-485 链路不能发送扩展帧，未发送！"));
+  EXPECT_EQ(bus.NotCarried(), 3u);
+  EXPECT_EQ(bus.SendFailures(), 0u);
 }
 
 }  // namespace

@@ -93,6 +93,21 @@ TEST_F(Replay, CommandLinesGoToTheSelectedServo) {
   EXPECT_EQ(Frames(true).size(), 3u) << "a text run sends no simulation frames";
 }
 
+// Regression: a classic link sent the first 8 bytes of a longer line, the log
+// showed it whole and the summary counted it as sent.
+TEST_F(Replay, ALineTheLinkCannotCarryIsCountedAmongThoseNotSent) {
+  ASSERT_EQ(Start(Write("long.txt", "a1 00 10\n01 02 03 04 05 06 07 08 09\n")), ScriptStart::Started);
+  RunToEnd();
+  const std::vector<Received> frames = Frames();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].frame.length, 3);
+  EXPECT_EQ(replay.FramesSent(), 1u);
+  EXPECT_EQ(replay.FramesNotSent(), 1u);
+  EXPECT_EQ(state.CounterText(),
+            "共2行将执行3行，发送1帧，0行无法解析，1帧未发送：当前接口每帧最多8字节，9字节的帧未发送！");
+  EXPECT_EQ(bench.SentLines(), QStringList{"00 03:a1 00 10 "}) << "the log shows only what went out";
+}
+
 TEST_F(Replay, StartChecksInTheirOrder) {
   EXPECT_EQ(replay.Start({0, "", 1, {}}, events), ScriptStart::BadServoId);
   EXPECT_EQ(replay.Start({1, "", 1, {}}, events), ScriptStart::NoPath);

@@ -74,14 +74,62 @@ TEST_F(FrameBusTest, ReceivedFrameGoesToRingLogAndNotification) {
   EXPECT_EQ(target.count, 1);
 }
 
-TEST_F(FrameBusTest, LengthAboveSixtyFourIsCut) {
+// Regression: the raw form cut a length above 64 to 64 and sent that.
+TEST_F(FrameBusTest, LengthAboveSixtyFourIsNotSent) {
   auto adapter = std::make_shared<ScriptedAdapter>(true);
   bus.SetAdapter(adapter);
   uint8_t data[80] = {};
   const uint8_t id[4] = {};
-  bus.SendFrame(id, data, kStandardFormat, 80);
-  ASSERT_EQ(adapter->sent.size(), 1u);
-  EXPECT_EQ(adapter->sent[0].length, 64);
+  EXPECT_EQ(bus.SendFrame(id, data, kStandardFormat, 80), 1);
+  EXPECT_TRUE(adapter->sent.empty());
+  EXPECT_EQ(bus.NotCarried(), 1u);
+}
+
+// What each link shape carries whole, and why not; nothing uncarried reaches
+// the adapter, the log or the failure count of refusals.
+TEST_F(FrameBusTest, FramesTheLinkCannotCarryWholeAreNotHandedOver) {
+  const LinkCapacity classic{8, true, 0x7FF}, fd{64, true, 0x7FF}, serial{64, false, 0xFFFF};
+  struct Case {
+    const char* what;
+    LinkCapacity link;
+    CanFrame frame;
+    CarryProblem problem;
+  } cases[] = {
+      {"8 bytes on classic", classic, CanFrame::Make(0x7FF, kStandardFormat, {1, 2, 3, 4, 5, 6, 7, 8}),
+       CarryProblem::kNone},
+      {"9 bytes on classic", classic, CanFrame::Make(0x105, kStandardFormat, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
+       CarryProblem::kDataTooLong},
+      {"9 bytes on FD", fd, CanFrame::Make(0x105, kStandardFormat, {1, 2, 3, 4, 5, 6, 7, 8, 9}), CarryProblem::kNone},
+      {"standard 0x800 on CAN", fd, CanFrame::Make(0x800, kStandardFormat, {1}), CarryProblem::kIdentifierTooLarge},
+      {"extended on CAN", classic, CanFrame::Make(0x1FFFFFFF, kExtendedFormat, {1}), CarryProblem::kNone},
+      {"30-bit extended", fd, CanFrame::Make(0x20000000, kExtendedFormat, {1}), CarryProblem::kIdentifierTooLarge},
+      {"extended on serial", serial, CanFrame::Make(0x00010105, kExtendedFormat, {}),
+       CarryProblem::kExtendedIdentifier},
+      {"extended with a small value on serial", serial, CanFrame::Make(0x5, kExtendedFormat, {1}),
+       CarryProblem::kExtendedIdentifier},
+      {"standard 0xFFFF on serial", serial, CanFrame::Make(0xFFFF, kStandardFormat, {1}), CarryProblem::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct Link : ScriptedAdapter {
+      explicit Link(LinkCapacity l) : ScriptedAdapter(true), link(l) {}
+      int MaxDataLength() const override { return link.maxData; }
+      bool CarriesExtendedIds() const override { return link.extendedIds; }
+      uint32_t LargestStandardId() const override { return link.largestStandardId; }
+      LinkCapacity link;
+    };
+    auto adapter = std::make_shared<Link>(c.link);
+    FrameBus local;
+    local.SetAdapter(adapter);
+    const SendOutcome outcome = local.Send(c.frame);
+    const bool carried = c.problem == CarryProblem::kNone;
+    EXPECT_EQ(outcome.Sent(), carried);
+    EXPECT_EQ(outcome.problem, c.problem);
+    EXPECT_EQ(adapter->sent.size(), carried ? 1u : 0u);
+    EXPECT_EQ(local.Log().TakeAll().empty(), !carried);
+    EXPECT_EQ(local.NotCarried(), carried ? 0u : 1u);
+    EXPECT_EQ(local.SendFailures(), 0u);
+  }
 }
 
 }  // namespace

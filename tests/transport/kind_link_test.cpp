@@ -117,11 +117,11 @@ TEST_F(LinkTest, VciPackingAndTransmitResults) {
   EXPECT_EQ(r.DataLen, 3);
   EXPECT_EQ(r.Data[2], 3);
   EXPECT_EQ(eCan.transmitted.back().TimeStamp, 0u);
-  // A classic record holds 8 bytes: a longer frame goes out cut to 8.
-  canII.AdapterTransmit(Bytes(1, 0, 12));
-  EXPECT_EQ(controlCan.transmitted.back().DataLen, 8);
-  connected = 0;
+  // A classic record holds 8 bytes: a longer frame is refused, never cut to 8.
   const size_t before = controlCan.transmitted.size();
+  EXPECT_FALSE(canII.AdapterTransmit(Bytes(1, 0, 12)));
+  EXPECT_EQ(controlCan.transmitted.size(), before);
+  connected = 0;
   EXPECT_FALSE(canII.AdapterTransmit(frame));
   EXPECT_EQ(controlCan.transmitted.size(), before);
 }
@@ -237,16 +237,22 @@ TEST_F(LinkTest, CanFdLengthCodesOnPcanAndUsbCanFd) {
   EXPECT_EQ(pcanLibrary.writtenFd.back().type, 0x0C);
 }
 
-TEST_F(LinkTest, ClassicRecordsNeverTakeMoreThanEightBytes) {
+// Regression: a classic "USB-CANFD" or "PCAN" link sent the first 8 bytes of
+// a longer frame, and the log showed it whole.
+TEST_F(LinkTest, ClassicRecordsRefuseMoreThanEightBytes) {
   doubles::Pcan pcanLibrary;
   doubles::CanFd fdLibrary;
   PcanLink pcan(pcanLibrary, connected, options);
   UsbCanFdLink usb(fdLibrary, connected, options);
   usb.Connect(request);
-  ASSERT_TRUE(usb.AdapterTransmit(Bytes(0x05, kExtendedFormat, 12)));
+  EXPECT_FALSE(usb.AdapterTransmit(Bytes(0x05, kExtendedFormat, 12)));
+  EXPECT_FALSE(pcan.AdapterTransmit(Bytes(0x05, kExtendedFormat, 9)));
+  EXPECT_TRUE(fdLibrary.sent.empty());
+  EXPECT_TRUE(pcanLibrary.written.empty());
+  ASSERT_TRUE(usb.AdapterTransmit(Bytes(0x05, kExtendedFormat, 8)));
   EXPECT_EQ(fdLibrary.sent.back().length, 8);
   EXPECT_EQ(fdLibrary.sent.back().id, 0x80000005u);
-  ASSERT_TRUE(pcan.AdapterTransmit(Bytes(0x05, kExtendedFormat, 12)));
+  ASSERT_TRUE(pcan.AdapterTransmit(Bytes(0x05, kExtendedFormat, 8)));
   EXPECT_EQ(pcanLibrary.written.back().lengthCode, 8);
   EXPECT_EQ(pcanLibrary.written.back().type, 2);
   pcanLibrary.writeResult = 1;

@@ -165,6 +165,25 @@ TEST_F(Rs485Test, MissingPortAndRefusedLineSettings) {
   EXPECT_EQ(bus.Connected.load(), 1u);
 }
 
+// Regression: only the two low identifier bytes travel, so an extended
+// register frame 0x00010105 went out as the standard frame 0x0105, which a
+// servo reads as a command frame. Extended frames are not sent at all.
+TEST_F(Rs485Test, ExtendedFramesAreNotSentInEitherMode) {
+  ASSERT_EQ(Connect(pty.secondary), kConnectOk);
+  for (bool passThrough : {false, true}) {
+    connection.Options().passThrough = passThrough;
+    const SendOutcome outcome = bus.Send(CanFrame::Make(0x00010105, kExtendedFormat, {0xC0}));
+    EXPECT_EQ(outcome.kind, SendOutcome::Kind::kNotCarried);
+    EXPECT_EQ(outcome.problem, CarryProblem::kExtendedIdentifier);
+  }
+  connection.Options().passThrough = false;
+  // Two whole identifier bytes travel, so a standard 0x1234 goes as it is.
+  EXPECT_TRUE(bus.Send(CanFrame::Make(0x1234, kStandardFormat, {1})).Sent());
+  EXPECT_EQ(pty.Read(6), (Bytes{0xA5, 0x34, 0x12, 0x01, 0x01, 0xED})) << "the first bytes on the line";
+  EXPECT_EQ(WithoutTimeStamps(bus.Log().TakeAll()), "<S> 12 34:01 \r\n");
+  EXPECT_EQ(bus.NotCarried(), 2u);
+}
+
 TEST_F(Rs485Test, FramedAndPassThroughSending) {
   ASSERT_EQ(Connect(pty.secondary), kConnectOk);
   const CanFrame frame = CanFrame::Make(0x0123, 0, {1, 2});
