@@ -23,6 +23,7 @@
 #include "ops/servo_commands.h"
 #include "dialogs/log_slices.h"
 #include "rx/rotation_test.h"
+#include "session/factory_sequence.h"
 #include "session/lock_test_sequence.h"
 #include "session/one_key_test_sequence.h"
 #include "session/servo_session.h"
@@ -117,6 +118,7 @@ class CVornixPCToolsDlg : public QDialog {
   void ScanDevices();
   void OnServoIdSelChange(int index);
   void ChangeServoId();
+  // Returns at once: the exchange runs as a sequence of the session.
   void RunFactoryOperation(FactoryOperation operation);
   void RestartServo();
   void SendMotion(MotionDirection direction);
@@ -258,6 +260,7 @@ class CVornixPCToolsDlg : public QDialog {
   void ShowVerdict(int labelId, uint8_t verdict);
   void WriteTestReport(const OneKeyTestRecord& record);
   void EndOneKeyTest();
+  void EndFactoryOperation();
   void EndLockTest();
   // While a sequence runs nothing else starts on the bus.
   void DisableBusControls();
@@ -309,6 +312,7 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<OneKeyTestView> oneKeyView_;
   std::unique_ptr<OneKeyTestSequence> oneKey_;
   std::unique_ptr<LockTestSequence> lockTest_;
+  std::unique_ptr<FactoryExchangeSequence> factory_;
   std::unique_ptr<SequenceTicker> ticker_;  // ticks the sequence that runs
   std::vector<int> disabledForSequence_;    // the bus controls it disabled, enabled again at its end
   int oneKeyTimeoutMs_ = op_policy::kRotationTimeoutMs;

@@ -10,6 +10,7 @@
 
 #include "app/label_state.h"
 #include "app/sequence_ticker.h"
+#include "app/window_op_events.h"
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "app/response_state.h"
@@ -68,6 +69,7 @@ void CVornixPCToolsDlg::ConnectProductionTestHandlers() {
   oneKeyView_ = std::make_unique<OneKeyTestOnLabels>(*this);
   oneKey_ = std::make_unique<OneKeyTestSequence>(*session_, *oneKeyView_);
   lockTest_ = std::make_unique<LockTestSequence>(*session_);
+  factory_ = std::make_unique<FactoryExchangeSequence>(*session_, factoryCode_, *events_);
   responses_->dispatcher.SetRotationTest(oneKey_.get());
   auto click = [this](int id, auto handler) {
     connect(controls_->As<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);

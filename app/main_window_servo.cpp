@@ -1,9 +1,10 @@
 // The main window's operations on the servos of the bus: the device scan,
 // following the selected servo, the ID change, the factory settings and the
 // motion and angle-printing commands. Each reads its fields, runs the
-// operation on the user-interface thread (which it blocks with the waits the
-// servos need, so the dispatcher never takes the answers it reads from the
-// ring) and shows the result.
+// operation and shows the result. The factory exchange is a sequence of the
+// session, ticked by the window; the scan and the ID change still run on the
+// user-interface thread, which their waits block (the dispatcher never takes
+// the answers they read from the ring).
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include "dialogs/data_exchange.h"
 #include "dialogs/message_sink.h"
 #include "ops/id_change.h"
+#include "session/factory_sequence.h"
 #include "ops/safety_stop.h"
 #include "ops/op_texts.h"
 #include "ops/scan.h"
@@ -129,10 +131,16 @@ void CVornixPCToolsDlg::ChangeServoId() {
 
 void CVornixPCToolsDlg::RunFactoryOperation(FactoryOperation operation) {
   if (!ReadFields()) return;
-  const FactoryResult result =
-      RunFactoryExchange(Operation(), operation, members_.selectedServoId, factoryCode_, *events_);
+  if (!factory_->Start(operation, members_.selectedServoId, clock_.NowUs())) return;
+  DisableBusControls();
+  ticker_->Run(*factory_, [this] { EndFactoryOperation(); });
+}
+
+void CVornixPCToolsDlg::EndFactoryOperation() {
+  EnableBusControls();
+  const FactoryResult& result = factory_->Result();
   members_.selectedServoId = result.servoId;
-  if (result.success) ScanDevices();
+  if (result.success && !result.cancelled) ScanDevices();
   UpdateData(false);
 }
 

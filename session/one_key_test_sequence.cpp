@@ -93,12 +93,11 @@ void OneKeyTestSequence::TakeLockReading() {
 
 void OneKeyTestSequence::Cancel() {
   if (phase_ == Phase::Idle) return;
-  if (phase_ == Phase::Turning) {
-    rotation_.Abort();
-    // Only what the test set going is stopped; nothing else goes out.
-    if (session_.Turning()) session_.SendMotion(record_.servo, MotionDirection::Stopped);
-    StopStatusStream();
-  }
+  rotation_.Abort();
+  // Only what the test set going is stopped (a turning half that timed out
+  // leaves the servo turning); nothing else goes out.
+  if (session_.Turning()) session_.SendMotion(record_.servo, MotionDirection::Stopped);
+  StopStatusStream();
   lock_.Cancel();
   Finish(true);
 }

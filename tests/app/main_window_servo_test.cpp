@@ -96,6 +96,7 @@ TEST(ServoOperations, WindowShowsWhatEachOperationReturns) {
     bench.Controls().SetText(kServoId, c.servo);
     bench.Controls().SetText(kNewIdEdit, c.newId);
     c.run(*bench.window);
+    ASSERT_TRUE(bench.WaitForSequenceEnd()) << c.name;
     if (c.status) {
       EXPECT_EQ(bench.Controls().Text(kStatusLabel), c.status) << c.name;
     } else {
