@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/version.h"
 #include "dialogs/control_table.h"
 
 namespace vornix {
@@ -15,7 +16,7 @@ constexpr int kOkId = 1;
 constexpr GroupSpec kAboutGroups[] = {{"about", "", 0, 0, 1, 1}};
 constexpr ControlSpec kAboutControls[] = {
     {kIconId, ControlKind::Label, "", "about", 0, 0},
-    {kNoControlId, ControlKind::Label, "VornixPCTools， 1.0 版", "about", 0, 1},
+    {kNoControlId, ControlKind::Label, kAboutText, "about", 0, 1},
     {kOkId, ControlKind::Button, "确定", "about", 1, 2},
 };
 

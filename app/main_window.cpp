@@ -21,6 +21,7 @@
 #include "app/response_state.h"
 #include "app/sequence_ticker.h"
 #include "app/servo_list_box.h"
+#include "app/version.h"
 #include "app/window_op_events.h"
 #include "dialogs/colour_label.h"
 #include "dialogs/control_table.h"
@@ -99,6 +100,7 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
 }
 
 CVornixPCToolsDlg::~CVornixPCToolsDlg() {
+  CloseViews();
   EndScriptWorker();
   qApp->removeEventFilter(this);
   bus_.SetNotifyTarget(nullptr);
@@ -175,7 +177,7 @@ void CVornixPCToolsDlg::OnInitDialog() {
   const QSize page = findChild<QScrollArea*>(QStringLiteral("page"))->widget()->sizeHint();
   const QSize room = screen() ? screen()->availableGeometry().size() : page;
   resize(page.boundedTo(room));
-  setWindowTitle(QStringLiteral("VornixPCTools_2026.03.25_qov"));
+  setWindowTitle(QString::fromUtf8(kWindowTitle));
   controls_->As<QProgressBar>(kProgress)->setRange(0, 100);
   if (auto* servo = controls_->As<QComboBox>(kServoId); servo->count() > 0) servo->setCurrentIndex(0);
   for (int id : kConnectionDependent) controls_->Enable(id, false);
@@ -201,6 +203,7 @@ void CVornixPCToolsDlg::AddWindowMenus() {
   stopAll->setShortcut(kStopAllShortcut);
   stopAll->setShortcutContext(Qt::WindowShortcut);  // from any control of the window
   addAction(stopAll);
+  AddViewMenu(bar);
   QMenu* settings = bar->addMenu(QStringLiteral("设置(&S)"));
   adapterSettings_ = settings->addAction(QStringLiteral("适配器设置…"), this, &CVornixPCToolsDlg::OpenAdapterSettings);
   QMenu* help = bar->addMenu(QStringLiteral("帮助(&H)"));

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "app/can_interfaces.h"
@@ -28,14 +29,19 @@
 #include "session/one_key_test_sequence.h"
 #include "session/servo_session.h"
 #include "servo/commands.h"
+#include "sim/bus_timing.h"
 #include "telemetry/telemetry_publisher.h"
 #include "transport/frame.h"
 #include "transport/op_clock.h"
 
+class QMenuBar;
+
 namespace vornix {
 
+class BusMonitorDialog;
 class CanChannelProvider;
 class Connection;
+class LivePlotDialog;
 class ControlTable;
 class DeviceHotplugMonitor;
 class FileChooser;
@@ -199,6 +205,12 @@ class CVornixPCToolsDlg : public QDialog {
   QString TestReportPath() const;
   // How long the turning half of a one-key test may take before it fails.
   void SetOneKeyTestTimeoutMs(int ms) { oneKeyTimeoutMs_ = ms; }
+  // "视图(&V)": the bus monitor and the live plots, non-modal, made on first
+  // opening (null until then).
+  void OpenBusMonitor();
+  void OpenLivePlot();
+  BusMonitorDialog* BusMonitor() const { return busMonitor_; }
+  LivePlotDialog* LivePlot() const { return livePlot_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -215,6 +227,12 @@ class CVornixPCToolsDlg : public QDialog {
   void SaveSettings();
   void ConnectHandlers();
   void AddWindowMenus();
+  void AddViewMenu(QMenuBar* bar);
+  // The link the bus monitor reckons the load for, from the adapter fields.
+  sim::LinkConfig MonitorLink() const;
+  // The log timer's text, counted while the bus monitor is shown.
+  void FeedBusMonitor(std::string_view logText);
+  void CloseViews();
   void ConnectResponseHandlers();
   void ConnectServoHandlers();
   // Shows the identity text of the selected servo and reads the fields back.
@@ -316,6 +334,9 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<SequenceTicker> ticker_;  // ticks the sequence that runs
   std::vector<int> disabledForSequence_;    // the bus controls it disabled, enabled again at its end
   int oneKeyTimeoutMs_ = op_policy::kRotationTimeoutMs;
+  BusMonitorDialog* busMonitor_ = nullptr;
+  LivePlotDialog* livePlot_ = nullptr;
+  bool monitorFed_ = false;  // the bus monitor is shown
 };
 
 }  // namespace vornix

@@ -6,6 +6,7 @@
 #include "app/adapter_settings.h"
 #include "app/adapter_settings_dialog.h"
 #include "app/can_interfaces.h"
+#include "app/version.h"
 #include "app/device_hotplug.h"
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
@@ -26,7 +27,7 @@ using namespace main_ids;
 namespace {
 constexpr int kConnectButton = 1002;
 constexpr int kReleaseButton = 1006;
-const QString kTitle = QStringLiteral("VornixPCTools_2026.03.25_qov");
+const QString kTitle = QString::fromUtf8(kWindowTitle);
 }  // namespace
 
 void CVornixPCToolsDlg::ConnectTransportHandlers() {
@@ -52,8 +53,9 @@ void CVornixPCToolsDlg::OpenAdapterSettings() {
   CAdapterSettingsDlg dialog(ReadAdapterRoutes(AdapterSettingsPath()), interfaces,
                              SerialDevicesWithIds(SystemSerialPorts()), this);
   if (dialog.exec() != QDialog::Accepted) return;
-  if (!WriteAdapterRoutes(AdapterSettingsPath(), dialog.Routes())) {
-    messages_.ShowMessage(this, QStringLiteral("设置文件无法保存：%1").arg(AdapterSettingsPath()));
+  const QString written = SettingsWritePath(executableFolder_, QStringLiteral("Adapters.ini"));
+  if (!WriteAdapterRoutes(written, dialog.Routes())) {
+    messages_.ShowMessage(this, QStringLiteral("设置文件无法保存：%1").arg(written));
     return;
   }
   LoadAdapterLibraries();

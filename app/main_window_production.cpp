@@ -161,7 +161,7 @@ void CVornixPCToolsDlg::WriteTestReport(const OneKeyTestRecord& record) {
 }
 
 QString CVornixPCToolsDlg::TestReportPath() const {
-  return SettingsFilePath(executableFolder_, QStringLiteral("TestReport.csv"));
+  return SettingsWritePath(executableFolder_, QStringLiteral("TestReport.csv"));
 }
 
 void CVornixPCToolsDlg::ResetProductionTest() {

@@ -73,7 +73,9 @@ void CVornixPCToolsDlg::OnTimer(int number) {
 
 void CVornixPCToolsDlg::FlushLogView() {
   // Taken under LogLock in one step; an empty take costs as little as a length test.
-  logSlices_.Add(bus_.Log().TakeAll());
+  std::string text = bus_.Log().TakeAll();
+  FeedBusMonitor(text);
+  logSlices_.Add(std::move(text));
   AppendLogSlice();
   ShowRingDrops();
   if (responses_->scriptProgress) {

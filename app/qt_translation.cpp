@@ -7,9 +7,9 @@
 
 namespace vornix {
 
-bool InstallQtTranslation(QCoreApplication& application, const QLocale& locale) {
+bool InstallQtTranslation(QCoreApplication& application) {
   auto* translator = new QTranslator(&application);
-  if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+  if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     delete translator;
     return false;

@@ -1,14 +1,13 @@
 #pragma once
-// Qt's own texts (message box and file dialog buttons) in the language of the
-// system, from Qt's translations.
+// Qt's own texts (message box and file dialog buttons) in Chinese, as the rest
+// of the window, whatever language the system is set to, from Qt's translations.
 
 class QCoreApplication;
-class QLocale;
 
 namespace vornix {
 
-// Installs Qt's translation for `locale` on the application; false when the
-// system has none for it (the buttons then stay in English).
-bool InstallQtTranslation(QCoreApplication& application, const QLocale& locale);
+// Installs Qt's Chinese translation on the application; false when the system
+// lacks it (Debian package qt6-translations-l10n; the buttons then stay in English).
+bool InstallQtTranslation(QCoreApplication& application);
 
 }  // namespace vornix

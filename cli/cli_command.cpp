@@ -3,8 +3,10 @@
 #include <QString>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <nlohmann/json.hpp>
 
+#include "cli/cli_document.h"
 #include "cli/cli_events.h"
 #include "cli/cli_frames.h"
 #include "ops/carried_send.h"
@@ -19,6 +21,7 @@
 #include "ops/status_stream.h"
 #include "ops/upgrade_run.h"
 #include "session/factory_sequence.h"
+#include "telemetry/telemetry_publisher.h"
 
 namespace vornix::cli {
 namespace {
@@ -66,7 +69,7 @@ class Runner {
     if (c.name == "spin") Spin(c.servo, c.action);
     if (c.name == "stop-all") status = StopEveryServo(c.servos);
     if (c.name == "upgrade") status = Upgrade(c);
-    if (c.name == "stream") status = Stream(c.servo, c.seconds);
+    if (c.name == "stream") status = Stream(c.servo, c.seconds, c.plotJuggler);
     if (c.name == "send") status = Send(c);
     if (c.name == "mit" || c.name == "joint") status = RunMitCommand(c, context_, document_, table_);
     if (c.name == "reg") status = RunRegisterCommand(c, context_, events_, document_, table_);
@@ -75,15 +78,22 @@ class Runner {
     status = CountWhatDidNotGoOut(status);
     if (context_.Cancelled()) status = kExitCancelled;
     link_.Bus().Log().TakeAll();
-    if (c.name == "stream") return status;  // its records are the output
-    document_["ok"] = status == kExitOk;
     if (!events_.messages.empty()) document_["messages"] = events_.messages;
-    if (output_.json) std::cout << document_.dump() << "\n";
-    else std::cout << table_;
+    if (output_.json) PrintDocument(document_, status, FailureText());
+    else if (c.name != "stream") std::cout << table_;  // the stream's records are its table
     return status;
   }
 
  private:
+  // What a failed run says last, for the document's "error".
+  std::string FailureText() const {
+    if (!events_.statuses.empty()) return events_.statuses.back();
+    if (!events_.messages.empty()) return events_.messages.back();
+    std::string_view table = table_;
+    while (!table.empty() && table.back() == '\n') table.remove_suffix(1);
+    return std::string(table.substr(table.rfind('\n') + 1));
+  }
+
   void Say(const char* what, int servo) {
     document_["servo"] = servo;
     table_ +=
@@ -223,14 +233,21 @@ class Runner {
     return allSucceeded ? kExitOk : kExitFailed;
   }
 
-  int Stream(int servo, double seconds) {
+  int Stream(int servo, double seconds, bool plotJuggler) {
+    std::optional<TelemetryPublisher> telemetry;
+    if (plotJuggler) telemetry.emplace().Open();
     const int count = StreamStatus(context_, servo, int(seconds * 1000), [&](const StreamedStatus& s) {
-      json record = {{"servo", servo}, {"time_us", s.timeUs}, {"simulated", link_.Simulated()}};
+      // The selected servo's stream, as the window publishes it.
+      if (telemetry) telemetry->Publish(RecordKind::Info, servo, s.status.values.View());
+      json record = {{"schema", kDocumentSchema}, {"servo", servo}, {"time_us", s.timeUs},
+                     {"simulated", link_.Simulated()}};
       for (const TelemetryValue& v : s.status.values.View()) record[std::string(v.key)] = v.value;
       std::cout << record.dump() << "\n";
       link_.Bus().Log().TakeAll();
     });
     std::cout.flush();
+    document_["servo"] = servo;
+    document_["records"] = count;
     return count > 0 ? kExitOk : kExitFailed;
   }
 

@@ -38,6 +38,7 @@ struct Command {
   int force = 2000;
   bool registerFrames = false;
   double seconds = 0;
+  bool plotJuggler = false;  // stream: the records also go to the telemetry port
   uint32_t identifier = 0;
   std::vector<uint8_t> data;
   bool extended = false;

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <iostream>
 
+#include "app/version.h"
 #include "cli/cli_command.h"
+#include "cli/cli_document.h"
 #include "cli/cli_frames.h"
 #include "cli/cli_link.h"
 #include "cli/cli_replay.h"
@@ -49,6 +51,40 @@ std::vector<std::string> TakeBenchOption(int argc, char** argv, std::optional<st
   return rest;
 }
 
+// --json decides the form of a usage error too, which may come before CLI11 reaches it.
+bool AskedForJson(const std::vector<std::string>& args) {
+  return std::find(args.begin(), args.end(), "--json") != args.end();
+}
+
+// The command the arguments reached last, whose usage line a usage error shows.
+const CLI::App* ReachedCommand(const CLI::App& app) {
+  const CLI::App* reached = &app;
+  while (!reached->get_subcommands().empty()) reached = reached->get_subcommands().front();
+  return reached;
+}
+
+std::string UsageLine(const CLI::App* command) {
+  std::string path;
+  for (const CLI::App* at = command; at != nullptr; at = at->get_parent())
+    path = at->get_name() + (path.empty() ? "" : " " + path);
+  std::string line = CLI::Formatter().make_usage(command, path);
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}
+
+// A usage error: what is wrong and the command's usage line on stderr, or the
+// document with --json; exit status 2.
+int UsageError(const CLI::App& app, const CLI::Error& error, bool json) {
+  const CLI::App* command = ReachedCommand(app);
+  const std::string usage = UsageLine(command);
+  if (json) {
+    const std::string name = command == &app ? std::string() : command->get_name();
+    vornix::cli::PrintDocument({{"command", name}, {"usage", usage}}, vornix::cli::kExitUsage, error.what());
+  }
+  std::cerr << "vornix-cli: " << error.what() << "\n" << usage << "\nRun with --help for more information.\n";
+  return vornix::cli::kExitUsage;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +102,7 @@ int main(int argc, char** argv) {
                "130 interrupted."};
   app.name("vornix-cli");
   app.set_help_all_flag("--help-all", "Help for every command");
+  app.set_version_flag("--version", std::string("vornix-cli ") + vornix::kVersion, "The program's version");
   app.require_subcommand(1);
   app.fallthrough();  // the connection and output options may also follow the command
   app.add_option("--adapter", link.adapter, "Adapter kind: " + AdapterAliases() + ", or the window's text")
@@ -103,6 +140,8 @@ int main(int argc, char** argv) {
   CLI::App* stream = app.add_subcommand("stream", "A servo's decoded status stream as JSON lines");
   stream->add_option("ID", command.servo, "The servo")->required();
   stream->add_option("SECONDS", command.seconds, "How long")->required()->check(CLI::Range(0.0, 86400.0));
+  stream->add_flag("--plotjuggler", command.plotJuggler,
+                   "Also publish each record to PlotJuggler (UDP 127.0.0.1:9870), as the window does");
   CLI::App* test = app.add_subcommand("test", "One-key production test: rotation, both locks; exit 0 only on a pass");
   test->add_option("ID", command.servo, "The servo")->required()->check(CLI::Range(1, 255));
   test->add_option("--report", command.file, "Append the unit's line to this CSV file");
@@ -155,6 +194,9 @@ int main(int argc, char** argv) {
       if (!command.all && !CLI::detail::lexical_cast(upgradeArgs[0], command.servo))
         throw CLI::ValidationError("ID", "not a number: " + upgradeArgs[0]);
       command.file = upgradeArgs.back();
+      // Checked here, before a frame: the register frames are CAN FD frames.
+      if (command.registerFrames && !link.fd)
+        throw CLI::ValidationError("--register-frames", "needs a CAN FD link (--fd)");
     }
     if (send->parsed()) {
       std::string joined;
@@ -174,9 +216,8 @@ int main(int argc, char** argv) {
     }
     if (reg->parsed()) command.action = reg->get_subcommands().front()->get_name();
   } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e);  // --help
-    app.exit(e);
-    return kExitUsage;
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+    return UsageError(app, e, AskedForJson(args));
   }
 
   if (command.name == "replay" && command.dryRun) return RunReplayDryRun(command, output);
@@ -187,6 +228,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!opened.Open(error)) {
     std::cerr << "vornix-cli: " << error << "\n";
+    if (output.json) PrintDocument({{"command", command.name}, {"adapter", link.adapter}}, kExitAdapter, error);
     return kExitAdapter;
   }
   const int status = RunCommand(command, opened, g_cancel, output);

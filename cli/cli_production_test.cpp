@@ -5,6 +5,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "cli/cli_document.h"
 #include "ops/identity_query.h"
 #include "ops/test_report.h"
 #include "session/one_key_test_sequence.h"
@@ -50,12 +51,11 @@ int RunProductionTest(const Command& command, Link& link, const std::atomic<bool
                         {"n_rev", record.nRev},
                         {"angle_plus_178", Angle(record.anglePlus)},
                         {"angle_minus_178", Angle(record.angleMinus)},
-                        {"overall", Word(record.overall)},
-                        {"ok", status == kExitOk}};
+                        {"overall", Word(record.overall)}};
   if (!command.file.empty()) doc["report"] = command.file;
   if (!reportError.empty()) doc["report_error"] = reportError;
   if (output.json) {
-    std::cout << doc.dump() << "\n";
+    PrintDocument(doc, status, reportError.empty() ? Word(record.overall) : reportError);
     return status;
   }
   std::cout << "servo " << record.servo << " " << record.version << (link.Simulated() ? " (simulated bench)" : "")

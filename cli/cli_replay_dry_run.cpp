@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "cli/cli_document.h"
 #include "cli/cli_replay.h"
 #include "ops/op_texts.h"
 #include "script/recorded_pacing.h"
@@ -160,9 +161,8 @@ int RunReplayDryRun(const Command& c, const Output& output) {
       status = kExitFile;
     }
   }
-  document["ok"] = status == kExitOk;
   if (output.json)
-    std::cout << document.dump() << "\n";
+    PrintDocument(document, status, document.contains("messages") ? document["messages"].back().get<std::string>() : "");
   else
     std::cout << table;
   return status;

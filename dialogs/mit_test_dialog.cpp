@@ -93,8 +93,9 @@ void CDialogMitTest::ConnectHandlers() {
   const std::pair<int, std::atomic<bool>*> flags[] = {{kLoop, &options_.loop},
                                                       {kVelocityFeedForward, &options_.velocityFeedForward},
                                                       {kTorqueFeedForward, &options_.torqueFeedForward}};
-  for (auto [id, flag] : flags)
-    connect(controls_->As<QAbstractButton>(id), &QAbstractButton::clicked, this, [flag](bool on) { flag->store(on); });
+  for (const auto& [id, option] : flags)
+    connect(controls_->As<QAbstractButton>(id), &QAbstractButton::clicked, this,
+            [flag = option](bool on) { flag->store(on); });
 }
 
 void CDialogMitTest::SendBytes(const MitBytes& bytes) {

@@ -14,7 +14,26 @@ QString UserSettingsFile(const QString& fileName) { return UserSettingsFolder() 
 
 bool CanWriteFolder(const QString& folder) { return access(QFile::encodeName(folder).constData(), W_OK) == 0; }
 
+bool IsBelow(const QString& path, const QString& top) {
+  return path == top || path.startsWith(top + QLatin1Char('/'));
+}
+
+QString UserSettingsFileCreatingFolder(const QString& fileName) {
+  QDir().mkpath(UserSettingsFolder());
+  return UserSettingsFile(fileName);
+}
+
 }  // namespace
+
+bool IsInstalledProgramFolder(const QString& executableFolder) {
+  const QString canonical = QFileInfo(executableFolder).canonicalFilePath();
+  const QString folder = canonical.isEmpty() ? QDir::cleanPath(executableFolder) : canonical;
+  // Root can write /usr/bin, but a file left there belongs to no package and
+  // would hand root's settings to every user.
+  for (const char* top : {"/usr", "/opt"})
+    if (IsBelow(folder, QString::fromLatin1(top))) return true;
+  return !CanWriteFolder(folder);
+}
 
 QString UserSettingsFolder() {
   QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -29,17 +48,20 @@ QString SettingsFilePath(const QString& executableFolder, const QString& fileNam
     return user.lastModified() > beside.lastModified() ? user.filePath() : beside.filePath();
   if (beside.isFile()) return beside.filePath();
   if (user.isFile()) return user.filePath();
-  if (CanWriteFolder(executableFolder)) return beside.filePath();
-  QDir().mkpath(UserSettingsFolder());
-  return user.filePath();
+  if (IsInstalledProgramFolder(executableFolder)) return UserSettingsFileCreatingFolder(fileName);
+  return beside.filePath();
+}
+
+QString SettingsWritePath(const QString& executableFolder, const QString& fileName) {
+  if (IsInstalledProgramFolder(executableFolder)) return UserSettingsFileCreatingFolder(fileName);
+  return SettingsFilePath(executableFolder, fileName);
 }
 
 QString SaveSettingsFile(const ProfileFile& file, const QString& executableFolder, const QString& fileName) {
   const QString beside = executableFolder + QLatin1Char('/') + fileName;
-  if (file.SaveAs(beside)) return beside;
-  // The folder beside the program could not take the file: keep it in the user's folder.
-  QDir().mkpath(UserSettingsFolder());
-  const QString user = UserSettingsFile(fileName);
+  if (!IsInstalledProgramFolder(executableFolder) && file.SaveAs(beside)) return beside;
+  // An installed program, or the folder beside the program could not take the file.
+  const QString user = UserSettingsFileCreatingFolder(fileName);
   return file.SaveAs(user) ? user : QString();
 }
 

@@ -7,6 +7,7 @@
 
 #include "rx/device_info_reply.h"
 #include "rx/rotation_step.h"
+#include "rx/status_sink.h"
 #include "transport/receive_state.h"
 
 namespace vornix {
@@ -29,6 +30,8 @@ class RxDispatcher {
 
   // Optional: fed while a one-key test runs.
   void SetRotationTest(RotationStepSink* sink) { rotation_ = sink; }
+  // Optional: gets the header of every status frame published as an info record.
+  void SetStatusSink(StatusSink* sink) { status_ = sink; }
 
   // 1. identity pass over the unread frames, without taking them;
   // 2. streaming mode: takes every frame unread at the call, publishes EE frames of the selected servo;
@@ -50,6 +53,7 @@ class RxDispatcher {
   IdentityTextTable& texts_;
   ServoListing& listing_;
   RotationStepSink* rotation_ = nullptr;
+  StatusSink* status_ = nullptr;
   DeviceInfoAssembly assembly_;
   DeviceInfoFlags flags_;
   std::vector<FrameRecord> identityReplies_ = std::vector<FrameRecord>(kRxRingMaxUnread);  // room made once

@@ -11,6 +11,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/app/install/60-vornix-adapters.rules DESTINATI
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vornix-pc-tools)
 set(CPACK_PACKAGE_VENDOR "Vornix")
+set(CPACK_PACKAGE_VERSION ${VORNIX_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Debug and production-test robot joint servos over CAN, CAN FD and RS-485")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "VornixPCTools developers <dev@vornix.invalid>")

@@ -21,60 +21,23 @@
 #include "app/channel_providers.h"
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
+#include "bench/window/bench_window_setup.h"
 #include "dialogs/control_table.h"
 #include "dialogs/log_view.h"
-#include "dialogs/message_sink.h"
 #include "servo/commands.h"
 #include "transport/frame_bus.h"
 
 namespace vornix {
 namespace {
 
-struct QuietMessages : MessageSink {
-  void ShowMessage(QWidget*, const QString& text) override { std::printf("message: %s\n", qPrintable(text)); }
-};
-
-double ResidentMb() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
-}
-
-// Re-arms a 1 ms single-shot timer and keeps the worst lateness.
-struct StallProbe {
-  QElapsedTimer clock;
-  qint64 armedNs = 0;
-  double worstMs = 0;
-  long over16 = 0;
-  void Arm() {
-    armedNs = clock.nsecsElapsed();
-    QTimer::singleShot(1, Qt::PreciseTimer, [this] {
-      const double late = (clock.nsecsElapsed() - armedNs) / 1e6 - 1.0;
-      worstMs = std::max(worstMs, late);
-      if (late > 16.0) ++over16;
-      Arm();
-    });
-  }
-};
-
 void Flood(int rate, int seconds) {
   QTemporaryDir folder;
-  QFile bench(folder.filePath("bench.txt"));
-  if (!bench.open(QIODevice::WriteOnly)) std::abort();
   constexpr int kServoRateLimit = 10000;
   const int servos = (rate + kServoRateLimit - 1) / kServoRateLimit;
   QString text = QStringLiteral("[bench]\nlatency_us = 0\nbit_timing = off\nmax_queued_frames = 100000\n");
   for (int id = 1; id <= servos; ++id)
     text += QStringLiteral("[servo %1]\nstream_rate_hz = %2\n").arg(id).arg(rate / servos);
-  bench.write(text.toUtf8());
-  bench.close();
-  QFile adapters(folder.filePath("Adapters.ini"));
-  if (!adapters.open(QIODevice::WriteOnly)) std::abort();
-  adapters.write(("[CAN-II]\nchannel=bench:" + bench.fileName() + "\n").toUtf8());
-  adapters.close();
+  WriteBenchFolder(folder, text);
 
   FrameBus bus;
   QuietMessages messages;

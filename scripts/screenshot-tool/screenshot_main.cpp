@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -19,7 +20,10 @@
 #include "dialogs/dog_set_angle.h"
 #include "dialogs/mit_test_dialog.h"
 #include "app/main_window.h"
+#include "dialogs/bus_monitor_dialog.h"
+#include "dialogs/live_plot_dialog.h"
 #include "dialogs/message_sink.h"
+#include "servo/commands.h"
 #include "transport/frame_bus.h"
 
 namespace {
@@ -98,6 +102,24 @@ int main(int argc, char** argv) {
     window.ScanDevices();
     window.FlushLogView();
     ok &= Save(window, folder, QStringLiteral("main-window-bench-scan"));
+
+    // Then "总线监视" and "实时曲线" while the three bench servos turn and stream.
+    window.OpenBusMonitor();
+    window.OpenLivePlot();
+    window.OnOptionToggled(1087);  // "仅plotjuggler": every servo streams
+    window.ToggleAnglePrint();
+    bus.SendFrame(vornix::SpeedForward(1));
+    bus.SendFrame(vornix::SpeedReverse(2));
+    QEventLoop run;
+    QTimer::singleShot(4000, &run, &QEventLoop::quit);
+    run.exec();
+    window.BusMonitor()->Refresh();
+    window.LivePlot()->Redraw();
+    ok &= Save(*window.BusMonitor(), folder, QStringLiteral("bus-monitor"));
+    ok &= Save(*window.LivePlot(), folder, QStringLiteral("live-plot"));
+    window.ToggleAnglePrint();
+    bus.SendFrame(vornix::SpeedStop(1));
+    bus.SendFrame(vornix::SpeedStop(2));
     window.OnRelease();
   }
   return ok ? 0 : 1;

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -18,12 +19,23 @@
 namespace vornix {
 namespace {
 
-TEST(DesktopLanguage, MessageBoxButtonsReadInChinese) {
-  if (!InstallQtTranslation(*QCoreApplication::instance(), QLocale(QLocale::Chinese, QLocale::China)))
+// The usual server and container locale (C.UTF-8) gave English buttons in a
+// Chinese window.
+TEST(DesktopLanguage, QtTextsReadInChineseWhateverTheLocale) {
+  const QLocale system = QLocale::system();
+  QLocale::setDefault(QLocale::c());
+  if (!InstallQtTranslation(*QCoreApplication::instance()))
     GTEST_SKIP() << "Qt's Chinese translation (Debian package qt6-translations-l10n) is not installed";
   QMessageBox box(QMessageBox::Information, "VornixPCTools", "text", QMessageBox::Ok | QMessageBox::Cancel);
-  EXPECT_EQ(box.button(QMessageBox::Ok)->text(), "确定");
+  EXPECT_EQ(box.button(QMessageBox::Ok)->text(), "确定") << "system locale " << system.name().toStdString();
   EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "取消");
+  QFileDialog dialog(nullptr, "BIN");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  for (const auto label : {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::Accept, QFileDialog::Reject})
+    EXPECT_FALSE(dialog.labelText(label).contains(QRegularExpression("[A-Za-z]{2}")))
+        << dialog.labelText(label).toStdString();
+  QLocale::setDefault(system);
 }
 
 TEST(DesktopLanguage, FileDialogOpensInTheLastFolderUsed) {

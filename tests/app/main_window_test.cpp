@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/about_dialog.h"
 #include "app/main_window_controls.h"
 #include "app/main_window_ids.h"
 #include "dialogs/colour_label.h"
@@ -110,6 +112,18 @@ TEST_F(MainWindowTest, FitsA1280By720ScreenByScrolling) {
   EXPECT_GT(page->horizontalScrollBar()->value(), 0);
 }
 
+// The title, the about box and both --version answers name one version.
+TEST_F(MainWindowTest, AboutBoxNamesTheVersionOfTheTitle) {
+  auto w = Open();
+  const QString version = QStringLiteral(VORNIX_VERSION);
+  EXPECT_EQ(w->windowTitle(), "VornixPCTools_" + version + "_qov");
+  CAboutDlg about(w.get());
+  EXPECT_EQ(about.windowTitle(), "关于 VornixPCTools");
+  QStringList texts;
+  for (const QLabel* label : about.findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains("VornixPCTools， " + version + " 版")) << texts.join('|').toStdString();
+}
+
 TEST_F(MainWindowTest, SettingsRoundTripAllFiftySixTexts) {
   {
     auto w = Open();
@@ -173,6 +187,30 @@ TEST_F(MainWindowTest, UnwritableProgramFolderKeepsSettingsInTheUserFolder) {
   auto w = Open(programFolder);
   EXPECT_EQ(w->Controls().Text(1001), "/tmp/firmware.bin");
   EXPECT_TRUE(messages.texts.isEmpty());
+  qunsetenv("XDG_CONFIG_HOME");
+}
+
+// Root runs the installed program too: nothing may land beside it in /usr/bin.
+TEST_F(MainWindowTest, InstalledProgramKeepsEveryFileInTheUserFolder) {
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  const QString installed = "/usr/bin";
+  const QStringList names = {"Setting2.ini", "Adapters.ini"};
+  for (const QString& name : names)
+    ASSERT_FALSE(QFile::exists(installed + "/" + name)) << "left by something else: " << name.toStdString();
+  {
+    auto w = Open(installed);
+    EXPECT_EQ(w->SettingsPath(), config.path() + "/VornixPCTools/Setting2.ini");
+    w->close();
+  }
+  for (const QString& name : names) {
+    EXPECT_TRUE(QFile::exists(config.path() + "/VornixPCTools/" + name)) << name.toStdString();
+    if (QFile::exists(installed + "/" + name)) {
+      QFile::remove(installed + "/" + name);
+      ADD_FAILURE() << name.toStdString() << " written beside the installed program";
+    }
+  }
+  EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
   qunsetenv("XDG_CONFIG_HOME");
 }
 

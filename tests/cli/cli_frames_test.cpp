@@ -72,7 +72,7 @@ TEST(CliFrames, JsonOfARegisterReadAndAnAction) {
   EXPECT_EQ(doc["simulated"], true);
   EXPECT_EQ(doc["identifier"], 0x00020102);
   EXPECT_EQ(doc["answered"], true);
-  EXPECT_EQ(doc["value"], "00 10 ");
+  EXPECT_EQ(doc["value"], "00 10");
 
   const CliRun action = Cli({"--bench", "--fd", "--json", "action", "3", "3-位置力控模式", "70000", "0", "0", "0", "0",
                              "0", "--force", "300"});

@@ -1,10 +1,12 @@
 #include "dialogs/settings_folder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "dialogs/profile_file.h"
@@ -56,6 +58,67 @@ TEST_F(SettingsFolderTest, SavingFallsBackToTheUserFolderAndCreatesIt) {
   EXPECT_EQ(ProfileFile(User()).GetString("EditContent", "Edit0", 260), "x");
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(Beside()));  // a user folder below a plain file as well
   EXPECT_EQ(SaveSettingsFile(file, blocked, "Setting2.ini"), "");
+}
+
+TEST_F(SettingsFolderTest, InstalledProgramFolders) {
+  QFile plain(program.filePath("plain"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  ASSERT_TRUE(QDir().mkpath(program.filePath("usr/bin")));
+  const struct {
+    QString folder;
+    bool installed;
+  } cases[] = {
+      {"/usr/bin", true},  // writable by root, still installed
+      {"/usr/local/bin", true},
+      {"/opt/vornix/bin", true},
+      {"/usr/../usr/bin", true},
+      {program.filePath("usr/bin"), false},  // only the system's /usr counts
+      {program.path(), false},
+      {program.filePath("plain/bin"), true},  // below a plain file: nobody can write it
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsInstalledProgramFolder(c.folder), c.installed) << c.folder.toStdString();
+  }
+}
+
+// Run as root, an installed program wrote /usr/bin/Setting2.ini, which no
+// package owns and every user then read.
+TEST_F(SettingsFolderTest, InstalledProgramWritesOnlyIntoTheUserFolder) {
+  const QString installed = "/usr/bin";
+  const QStringList names = {"Setting2.ini", "Adapters.ini", "Mitexe.ini", "SetAngle.ini", "TestReport.csv"};
+  QStringList present;
+  for (const QString& name : names)
+    if (QFile::exists(installed + "/" + name)) present << name;
+  ProfileFile file(Beside());
+  file.SetString("EditContent", "Edit0", "x");
+  const QString folder = config.path() + "/VornixPCTools/";
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    if (!present.contains(name)) {
+      EXPECT_EQ(SettingsFilePath(installed, name), folder + name);
+    }
+    EXPECT_EQ(SettingsWritePath(installed, name), folder + name);
+    EXPECT_EQ(SaveSettingsFile(file, installed, name), folder + name);
+    EXPECT_TRUE(QFile::exists(folder + name));
+    if (!present.contains(name) && QFile::exists(installed + "/" + name)) {
+      QFile::remove(installed + "/" + name);
+      ADD_FAILURE() << "written beside the installed program";
+    }
+  }
+}
+
+TEST_F(SettingsFolderTest, ReadOnlyProgramFolderReadsItsShippedCopyAndWritesTheUsers) {
+  Write(Beside(), QDateTime::currentDateTime().addSecs(-60));
+  ASSERT_TRUE(QFile::setPermissions(program.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  const bool writable = QFileInfo(program.path()).isWritable() || geteuid() == 0;
+  if (writable) {
+    QFile::setPermissions(program.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    GTEST_SKIP() << "running as root: permission bits do not stop it (the /usr rule is tested above)";
+  }
+  EXPECT_EQ(SettingsFilePath(program.path(), "Setting2.ini"), Beside()) << "what came with the program";
+  EXPECT_EQ(SettingsWritePath(program.path(), "Setting2.ini"), User());
+  QFile::setPermissions(program.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 }  // namespace

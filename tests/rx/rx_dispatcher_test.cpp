@@ -54,6 +54,31 @@ const std::vector<uint8_t> kIdentity = {0xF0, 0x80, 0x31, 0x2E, 0x30, 0x2E, 0x32
 RxDispatchInputs Streaming(int servo, bool plotJugglerOnly = false) { return {true, servo, true, plotJugglerOnly}; }
 RxDispatchInputs General(bool upgradeEnabled) { return {false, 0, upgradeEnabled, false}; }
 
+// What the live plots get: the header of every status frame published as an
+// info record, keyed like the record; no command echo.
+struct RecordingStatusSink : StatusSink {
+  void OnStatus(int servoId, const StatusHeader& header) override { seen.emplace_back(servoId, header.position); }
+  std::vector<std::pair<int, int>> seen;
+};
+
+TEST_F(RxDispatcherTest, StatusSinkGetsWhatIsPublishedAsInfoRecords) {
+  RecordingStatusSink sink;
+  dispatcher.SetStatusSink(&sink);
+  ring.Store(Frame(5, kStatus));
+  ring.Store(Frame(6, kStatus));
+  dispatcher.OnRxNotify(Streaming(5));
+  EXPECT_EQ(sink.seen, (std::vector<std::pair<int, int>>{{5, 0x321}}));
+  sink.seen.clear();
+  ring.Store(Frame(6, {0xEE, 0x00, 0x44, 0x04, 0, 0, 0, 0}));
+  ring.Store(Frame(7, {0xA1, 0x10, 0x00, 0x20, 0x00, 0x30, 0x00}));  // a command echo
+  dispatcher.OnRxNotify(General(true));
+  EXPECT_EQ(sink.seen, (std::vector<std::pair<int, int>>{{6, 0x444}}));
+  dispatcher.SetStatusSink(nullptr);  // a closed plot gets nothing
+  ring.Store(Frame(6, kStatus));
+  dispatcher.OnRxNotify(General(true));
+  EXPECT_EQ(sink.seen.size(), 1u);
+}
+
 TEST_F(RxDispatcherTest, EmptyRingDoesNothing) {
   for (const RxDispatchInputs& in : {Streaming(5), General(true), General(false)}) dispatcher.OnRxNotify(in);
   EXPECT_EQ(listing.lookups, 0);

@@ -1,0 +1,104 @@
+// The live plots' data: rings of samples per servo bounded by the window,
+// the degrees of the 12-bit position, and min-max decimation for drawing.
+#include "rx/status_samples.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vornix {
+namespace {
+
+StatusSample At(double ms, float position) { return {ms, position, 0, 0, 0}; }
+
+TEST(StatusSamples, DegreesFromTheTwelveBitCountAndRawCountsOtherwise) {
+  StatusHeader header;
+  header.position = 1024;
+  header.velocity = -3;
+  header.current = 12;
+  header.force = 4095;
+  const StatusSample s = SampleOf(5.0, header);
+  EXPECT_FLOAT_EQ(s.position, 90.0f);
+  EXPECT_FLOAT_EQ(SampleValue(s, PlotQuantity::Speed), -3.0f);
+  EXPECT_FLOAT_EQ(SampleValue(s, PlotQuantity::Current), 12.0f);
+  EXPECT_FLOAT_EQ(SampleValue(s, PlotQuantity::Force), 4095.0f);
+  header.position = 4095;
+  EXPECT_NEAR(SampleOf(0, header).position, 359.912f, 1e-3);
+}
+
+TEST(SampleRing, KeepsTheNewestOldestFirst) {
+  SampleRing ring(4);
+  for (int i = 0; i < 6; ++i) ring.Push(At(i, float(i)));
+  ASSERT_EQ(ring.Size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(ring.At(i).timeMs, double(i + 2));
+  EXPECT_EQ(ring.FirstAtOrAfter(0), 0u);
+  EXPECT_EQ(ring.FirstAtOrAfter(3.5), 2u);
+  EXPECT_EQ(ring.FirstAtOrAfter(9), 4u);
+}
+
+TEST(StatusSamples, MemoryIsBoundedByTheWindow) {
+  // Three servos at 1 kHz for a minute into a 10 s window.
+  StatusSamples samples(10);
+  for (int i = 0; i < 60'000; ++i)
+    for (int servo = 1; servo <= 3; ++servo) samples.Add(servo, At(i, float(i % 4096)));
+  const size_t bound = 3 * 10 * size_t(StatusSamples::kMaxRateHz) * sizeof(StatusSample);
+  EXPECT_EQ(samples.MemoryBytes(), bound);
+  EXPECT_EQ(samples.Servos(), (std::vector<int>{1, 2, 3}));
+  const SampleRing& ring = *samples.Ring(2);
+  EXPECT_EQ(ring.At(ring.Size() - 1).timeMs, 59'999);
+  EXPECT_LE(59'999 - ring.At(0).timeMs, 20'000);  // what the ring holds covers the window and no more than twice it
+  EXPECT_GE(59'999 - ring.At(0).timeMs, 10'000);
+  EXPECT_EQ(samples.LatestMs(), 59'999);
+
+  samples.SetWindowSeconds(2);  // a new window starts afresh
+  EXPECT_EQ(samples.Ring(2)->Size(), 0u);
+  EXPECT_EQ(samples.MemoryBytes(), 3 * 2 * size_t(StatusSamples::kMaxRateHz) * sizeof(StatusSample));
+  samples.Add(300, At(1, 1));  // no such servo
+  samples.Clear();
+  EXPECT_TRUE(samples.Servos().empty());
+  EXPECT_EQ(samples.MemoryBytes(), 0u);
+}
+
+std::vector<std::pair<double, float>> Decimated(const SampleRing& ring, double from, double to, int buckets) {
+  std::vector<PlotPoint> out{{-1, -1}};  // emptied first
+  DecimateMinMax(ring, PlotQuantity::Position, from, to, buckets, out);
+  std::vector<std::pair<double, float>> points;
+  for (const PlotPoint& p : out) points.emplace_back(p.timeMs, p.value);
+  return points;
+}
+
+TEST(DecimateMinMax, SmallestAndLargestOfEachSliceInTheirOrder) {
+  SampleRing ring(100);
+  // Ten samples at 0..9 ms: values 5 1 9 3 | 4 4 | 0 8 2 7
+  const float values[] = {5, 1, 9, 3, 4, 4, 0, 8, 2, 7};
+  for (int i = 0; i < 10; ++i) ring.Push(At(i, values[i]));
+  using P = std::vector<std::pair<double, float>>;
+  // Slices of 3.33 ms over [0, 10]: {0,1,2,3}, {4,5,6}, {7,8,9}.
+  EXPECT_EQ(Decimated(ring, 0, 10, 3), (P{{1, 1}, {2, 9}, {4, 4}, {6, 0}, {7, 8}, {8, 2}}));
+  // Constant slice: one point. A window that starts late skips what came before.
+  EXPECT_EQ(Decimated(ring, 4, 6, 1), (P{{4, 4}, {6, 0}}));
+  EXPECT_EQ(Decimated(ring, 4.5, 5.5, 1), (P{{5, 4}}));
+  // As many slices as samples or more: every sample once.
+  EXPECT_EQ(Decimated(ring, 0, 9, 100).size(), 10u);
+  // Nothing to draw.
+  EXPECT_TRUE(Decimated(ring, 20, 30, 10).empty());
+  EXPECT_TRUE(Decimated(ring, 5, 5, 10).empty());
+  EXPECT_TRUE(Decimated(ring, 0, 10, 0).empty());
+}
+
+TEST(DecimateMinMax, BoundedByTwoPointsPerSliceWhateverTheRate) {
+  SampleRing ring(20'000);
+  for (int i = 0; i < 20'000; ++i) ring.Push(At(i * 0.5, float(i % 97)));
+  std::vector<PlotPoint> out;
+  DecimateMinMax(ring, PlotQuantity::Position, 0, 10'000, 640, out);
+  EXPECT_LE(out.size(), 2u * 640);
+  EXPECT_GE(out.size(), 640u);
+  for (size_t i = 1; i < out.size(); ++i) ASSERT_LT(out[i - 1].timeMs, out[i].timeMs);
+  float low = 1e9f, high = -1e9f;
+  for (const PlotPoint& p : out) low = std::min(low, p.value), high = std::max(high, p.value);
+  EXPECT_EQ(low, 0);  // the extremes survive the decimation
+  EXPECT_EQ(high, 96);
+}
+
+}  // namespace
+}  // namespace vornix
