@@ -98,7 +98,12 @@ void InProcessBench(double idleSeconds) {
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   ReportLatency("in-process bench", us);
+  // Nothing is due: the thread sleeps in its longest wait, which the release ends.
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto releasing = Clock::now();
   connection.Release(adapter_kind::kCanII);
+  std::printf("in-process bench: release of a sleeping receive thread took %.1f ms (its longest wait is 100 ms)\n",
+              std::chrono::duration<double, std::milli>(Clock::now() - releasing).count());
   unlink(path);
 }
 

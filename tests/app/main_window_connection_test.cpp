@@ -79,7 +79,8 @@ struct ConnectionWindowTest : testing::Test {
     f.write(text);
   }
   std::unique_ptr<CVornixPCToolsDlg> Open() {
-    return std::make_unique<CVornixPCToolsDlg>(MainWindowContext{bus, messages, folder.path(), kTelemetryPort, &channels});
+    return std::make_unique<CVornixPCToolsDlg>(
+        MainWindowContext{bus, messages, folder.path(), kTelemetryPort, &channels});
   }
   static void Choose(CVornixPCToolsDlg& w, const QString& kind) {
     w.Controls().As<QComboBox>(kAdapterKind)->setEditText(kind);
@@ -120,8 +121,7 @@ TEST_F(ConnectionWindowTest, CanIIOverAChannelConnectsSendsReceivesAndReleases) 
     EXPECT_EQ(channels.bus.sent[0].Identifier(), 5u);
     channels.bus.incoming.push_back(CanFrame::Make(0x12345678, kExtendedFormat, {7}));
   }
-  for (int i = 0; i < 200 && bus.Receive().UnreadCount() == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  bus.Receive().WaitForUnread(std::chrono::seconds(60));
   FrameRecord record;
   ASSERT_TRUE(bus.Receive().TakeOldest(record));
   // The record's extended flag is kept, and all four identifier bytes.
@@ -153,8 +153,10 @@ TEST_F(ConnectionWindowTest, FramesTheAdapterRefusesAreCountedAndSaidOnce) {
   w->OnConnect();
   channels.bus.refuseSends = true;
   for (int i = 0; i < 3; ++i) bus.SendFrame(CanFrame::Make(0x0005, 0, {0xEB}));
-  QTest::qWait(150);  // the log timer's tick
-  EXPECT_EQ(w->Controls().Text(1008), "发送失败：3 帧未能发出（适配器拒收或发送队列已满）");
+  const QString refused = "发送失败：3 帧未能发出（适配器拒收或发送队列已满）";
+  // The log timer's tick says it.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w->Controls().Text(1008) == refused; }, 60000))
+      << w->Controls().Text(1008).toStdString();
   w->Controls().SetText(1008, "ID已修改！");
   bus.SendFrame(CanFrame::Make(0x0005, 0, {0xEB}));
   QTest::qWait(150);
@@ -231,8 +233,7 @@ TEST_F(ConnectionWindowTest, APeerThatGoesAwayIsReleasedWithItsCause) {
   ASSERT_EQ(Info(*w), "连接成功！\r\n");
   close(pty.primary);
   pty.primary = -1;
-  for (int i = 0; i < 200 && bus.Connected.load() != 0; ++i) QTest::qWait(10);
-  EXPECT_EQ(bus.Connected.load(), 0u);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bus.Connected.load() == 0; }, 60000));
   EXPECT_EQ(w->Controls().Text(1008), "连接已断开：POLLHUP");
   EXPECT_EQ(Info(*w), "连接已断开：POLLHUP\r\n");
   for (int id : kConnectionDependent) EXPECT_FALSE(w->Controls().IsEnabled(id)) << id;

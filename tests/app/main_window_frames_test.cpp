@@ -92,7 +92,7 @@ TEST_F(FrameWindow, CyclingAlternatesTheFilledRows) {
   QElapsedTimer elapsed;
   elapsed.start();
   QTest::qWait(100);
-  EXPECT_LT(elapsed.elapsed(), 2000) << "the window kept handling events";
+  EXPECT_LT(elapsed.elapsed(), 30000) << "the window kept handling events";
   EXPECT_TRUE(Window().Timers().IsRunning(kCycleTimer));
   EXPECT_EQ(History().size(), 5u);
 
@@ -100,7 +100,7 @@ TEST_F(FrameWindow, CyclingAlternatesTheFilledRows) {
   // the log lines meanwhile, so the bench's history tells what went out).
   Controls().SetText(kRowData[4], "cc");
   elapsed.restart();
-  while (History().size() < 8 && elapsed.elapsed() < 10000) QTest::qWait(5);
+  while (History().size() < 8 && elapsed.elapsed() < 60000) QTest::qWait(5);
   const auto history = History();
   ASSERT_GE(history.size(), 8u);
   for (size_t i = 5; i < history.size(); ++i) {
@@ -144,7 +144,7 @@ TEST_F(FrameWindow, FailedReadStopsCyclingWithOneMessage) {
   Controls().SetText(kScriptInterval, "0");
   QElapsedTimer elapsed;
   elapsed.start();
-  while (Window().Timers().IsRunning(kCycleTimer) && elapsed.elapsed() < 10000) QTest::qWait(5);
+  while (Window().Timers().IsRunning(kCycleTimer) && elapsed.elapsed() < 60000) QTest::qWait(5);
   QTest::qWait(20);
   EXPECT_EQ(bench.messages.texts.size(), 1) << bench.messages.texts.join('|').toStdString();
   EXPECT_FALSE(Window().Timers().IsRunning(kCycleTimer));

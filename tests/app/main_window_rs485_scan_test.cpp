@@ -23,7 +23,7 @@ using namespace main_ids;
 struct PtyBenchWindow {
   PtyBenchWindow() {
     if (!program.Started()) return;
-    pty = QString::fromStdString(program.ReadLine(5000));
+    pty = QString::fromStdString(program.ReadLine(60000));
     if (!pty.startsWith("/dev/")) return;
     window = std::make_unique<CVornixPCToolsDlg>(MainWindowContext{bus, messages, folder.path()});
     ControlTable& c = window->Controls();
@@ -53,7 +53,7 @@ TEST(Rs485Scan, FindsTheStandaloneBenchServosOverAPty) {
   bench.window->OnRelease();
   bench.window.reset();
   bench.program.Terminate();
-  EXPECT_EQ(bench.program.Wait(3000), 0);
+  EXPECT_EQ(bench.program.Wait(60000), 0);
 }
 
 // The bench program dies while connected: the window releases the connection
@@ -62,9 +62,8 @@ TEST(Rs485Scan, AKilledBenchProgramIsReleasedWithItsCause) {
   PtyBenchWindow bench;
   ASSERT_TRUE(bench.Connected()) << "pty " << bench.pty.toStdString();
   bench.program.Kill();
-  ASSERT_NE(bench.program.Wait(3000), -1);
-  for (int i = 0; i < 200 && bench.bus.Connected.load() != 0; ++i) QTest::qWait(10);
-  EXPECT_EQ(bench.bus.Connected.load(), 0u);
+  ASSERT_NE(bench.program.Wait(60000), -1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bench.bus.Connected.load() == 0; }, 60000));
   ControlTable& c = bench.window->Controls();
   EXPECT_TRUE(c.Text(1008).startsWith("连接已断开：")) << c.Text(1008).toStdString();
   EXPECT_EQ(bench.window->Members().infoText, c.Text(1008) + "\r\n");

@@ -117,7 +117,7 @@ TEST_F(MainWindowRxTest, LogTimerMovesTheLoggedLinesIntoTheView) {
   w->Timers().SetTimer(kLogTimer, kLogTimerPeriodMs);
   Receive(5, {0xEF, 0x01});
   EXPECT_EQ(View()->LineCount(), 1u) << "nothing before the tick";
-  QTest::qWait(2 * kLogTimerPeriodMs + 50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return View()->LineCount() >= 2; }, 60000));
   ASSERT_EQ(View()->LineCount(), 2u);
   const std::string line(View()->Lines().Line(0));
   EXPECT_NE(line.find(" <R> 00 05:ef 01 "), std::string::npos) << line;

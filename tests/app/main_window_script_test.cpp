@@ -14,6 +14,7 @@
 #include "app/label_state.h"
 #include "app/main_window_ids.h"
 #include "dialogs/file_chooser.h"
+#include "dialogs/log_view.h"
 #include "ops/script_replay.h"
 #include "servo/commands.h"
 #include "tests/support/bench_window.h"
@@ -62,7 +63,7 @@ struct ScriptWindow : testing::Test {
   }
   void Click(int id) { bench.Controls().As<QAbstractButton>(id)->click(); }
   QString Text(int id) { return bench.Controls().Text(id); }
-  bool WaitForIdle(int ms = 5000) {
+  bool WaitForIdle(int ms = 60000) {
     QElapsedTimer t;
     t.start();
     while (Text(kRun) != "执行" && t.elapsed() < ms) QTest::qWait(2);
@@ -145,26 +146,34 @@ TEST_F(ScriptWindow, StopDuringALongWaitAndCloseDuringARun) {
   Click(kRun);
   QElapsedTimer t;
   t.start();
-  while (Frames().empty() && t.elapsed() < 2000) QTest::qWait(2);
+  while (Frames().empty() && t.elapsed() < 60000) QTest::qWait(2);
   Click(kRun);
   EXPECT_EQ(Text(kRun), "执行");
   bench.window->Replay().Join();
   EXPECT_EQ(Frames().size(), 1u) << "nothing after Stop";
-  QTest::qWait(5);  // the worker's end, queued to the window
-  EXPECT_TRUE(Text(kScriptCounter).endsWith("，发送1帧，0行无法解析")) << "a stopped run's summary too";
+  // The worker's end, queued to the window.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Text(kScriptCounter).endsWith("，发送1帧，0行无法解析"); }, 60000))
+      << "a stopped run's summary too: " << Text(kScriptCounter).toStdString();
   Click(kRun);  // a new run at once, then the window closes under it
   EXPECT_EQ(Text(kRun), "停止");
   t.restart();
   bench.window->close();
   bench.window.reset();
-  EXPECT_LT(t.elapsed(), 1000) << "the worker is stopped and joined on close";
+  EXPECT_LT(t.elapsed(), 30000) << "the worker is stopped and joined on close, not after its 27-hour wait";
 }
 
 TEST_F(ScriptWindow, SavedLogReplaysToTheSameFrames) {
   bench.Controls().SetText(kScriptPath, Write("cmd.txt", "a6 00\n00 03:b1 01\n00 14 01 83:01 02\n"));
   Click(kRun);
   ASSERT_TRUE(WaitForIdle());
-  QTest::qWait(150);  // the log timer moves the lines into the view
+  // The log timer moves the lines into the view.
+  const auto viewHas = [&](std::string_view text) {
+    const LogLines& lines = bench.Controls().As<LogView>(kLogView)->Lines();
+    for (size_t i = 0; i < lines.LineCount(); ++i)
+      if (lines.Line(i).find(text) != std::string_view::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewHas("<S> 00 14:01 02"); }, 60000));
   const std::vector<Received> first = Frames();
   ASSERT_EQ(first.size(), 3u);
   chooser.save = bench.folder.filePath("saved.txt");

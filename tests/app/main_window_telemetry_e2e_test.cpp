@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "servo/commands.h"
@@ -16,18 +17,19 @@ namespace {
 
 using namespace main_ids;
 
-// Runs the window's event loop for `ms`, as the user's session does.
-void RunWindow(int ms) {
+// Runs the window's event loop, as the user's session does, until `done`
+// (with a generous limit for a loaded machine).
+void RunWindowUntil(const std::function<bool()>& done) {
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < ms) QTest::qWait(1);
+  while (!done() && t.elapsed() < 60000) QTest::qWait(1);
 }
 
 TEST(BenchTelemetry, IdentityRepliesListTheServoAsTheyArrive) {
   BenchWindow bench;
   bench.Connect();
   bench.bus.SendFrame(DeviceInfoQuery(3));
-  RunWindow(100);
+  RunWindowUntil([&] { return !bench.ListedServos().isEmpty(); });
   EXPECT_EQ(bench.ListedServos(), QStringList{"3"});
   EXPECT_EQ(bench.window->Members().selectedServoId, 3) << "the first listing selects the servo";
   EXPECT_TRUE(bench.Controls().Text(1017).contains("bench servo 3"));
@@ -41,19 +43,24 @@ TEST(BenchTelemetry, StreamingServoShowsUpAsPlotJugglerSeries) {
   bench.Controls().SetText(kServoId, "2");
   bench.window->SendMotion(MotionDirection::Forward);
   bench.window->ToggleAnglePrint();
-  RunWindow(300);
+  std::vector<double> positions;
+  auto take = [&](int timeoutMs) {
+    while (auto datagram = plotJuggler.Receive(timeoutMs)) {
+      const nlohmann::json series = nlohmann::json::from_msgpack(*datagram).flatten();
+      ASSERT_TRUE(series.contains("/info2/P")) << series.dump();
+      for (const char* name : {"/info2/V", "/info2/I", "/info2/F", "/info2/time"})
+        EXPECT_TRUE(series.contains(name)) << name << " in " << series.dump();
+      EXPECT_FALSE(series.contains("/info1/P")) << "only the selected servo streams";
+      positions.push_back(series["/info2/P"].get<double>());
+    }
+  };
+  RunWindowUntil([&] {
+    take(0);
+    return positions.size() > 100;
+  });
   bench.window->ToggleAnglePrint();
   bench.window->SendMotion(MotionDirection::Stopped);
-
-  std::vector<double> positions;
-  while (auto datagram = plotJuggler.Receive(50)) {
-    const nlohmann::json series = nlohmann::json::from_msgpack(*datagram).flatten();
-    ASSERT_TRUE(series.contains("/info2/P")) << series.dump();
-    for (const char* name : {"/info2/V", "/info2/I", "/info2/F", "/info2/time"})
-      EXPECT_TRUE(series.contains(name)) << name << " in " << series.dump();
-    EXPECT_FALSE(series.contains("/info1/P")) << "only the selected servo streams";
-    positions.push_back(series["/info2/P"].get<double>());
-  }
+  take(50);
   // About 1,000 status frames a second (the test socket keeps a few hundred of them).
   ASSERT_GT(positions.size(), 100u);
   int forwardSteps = 0;

@@ -317,9 +317,12 @@ TEST_F(MainWindowTest, ReadOnlyProgramFolderKeepsTextsInTheUserFolder) {
   qunsetenv(kFixtureVariable);
   ASSERT_TRUE(child.Started());
   const QString output = QString::fromStdString(child.ReadAll(60000));
-  const int status = child.Wait(5000);
+  const int status = child.Wait(60000);
   if (status == ChildProcess::kSetupFailed)
     GTEST_SKIP() << "privileged, and cannot become user nobody to lose write access";
+  if (status == ChildProcess::kExecFailed)
+    GTEST_SKIP() << "user nobody cannot run " << QCoreApplication::applicationFilePath().toStdString()
+                 << ": a folder on its path is closed to it";
   EXPECT_EQ(status, 0) << output.toStdString();
   EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
 }

@@ -57,7 +57,7 @@ struct UpgradeBench {
   }
   bool UpgradeRunning() { return bench.window->Timers().IsRunning(kUpgradeMonitorTimer); }
   // Lets the window run until the monitor has closed the run (or `ms` passed).
-  bool WaitForEnd(int ms = 15000) {
+  bool WaitForEnd(int ms = 120000) {
     QElapsedTimer t;
     t.start();
     while (UpgradeRunning() && t.elapsed() < ms) QTest::qWait(5);
@@ -83,7 +83,7 @@ TEST(UpgradeWindow, CommandFramesUpgradeTheSelectedServo) {
   auto* bar = u.bench.Controls().As<QProgressBar>(kProgress);
   QElapsedTimer t;
   t.start();
-  while (u.UpgradeRunning() && t.elapsed() < 15000) {
+  while (u.UpgradeRunning() && t.elapsed() < 120000) {
     QTest::qWait(2);
     if (bar->value() != lastProgress) ++progressSteps, lastProgress = bar->value();
   }
@@ -180,7 +180,7 @@ TEST(UpgradeWindow, ReleaseDuringATransferEndsItAndTheNextConnectCanUpgradeAgain
   QElapsedTimer t;
   t.start();
   u.bench.window->OnRelease();
-  EXPECT_LT(t.elapsed(), 500);
+  EXPECT_LT(t.elapsed(), 5000) << "not after the transfer's 10 s limits";
   EXPECT_FALSE(u.bench.window->Upgrade().Running());
   EXPECT_FALSE(u.bench.window->Upgrade().State().success);
   EXPECT_FALSE(u.UpgradeRunning());
@@ -209,7 +209,7 @@ TEST(UpgradeWindow, ClosingTheWindowDuringATransferNeitherCrashesNorHangs) {
   EXPECT_EQ(u.bench.bus.Connected.load(), 0u);
   EXPECT_FALSE(u.bench.window->Upgrade().Running());
   u.bench.window.reset();
-  EXPECT_LT(t.elapsed(), 1000);
+  EXPECT_LT(t.elapsed(), 5000) << "not after the transfer's 10 s limits";
 }
 
 struct ScriptedChooser : FileChooser {

@@ -28,11 +28,7 @@ std::string VendorCalls() {
   return text;
 }
 
-bool WaitForUnread(FrameBus& bus) {
-  for (int i = 0; i < 200 && bus.Receive().UnreadCount() == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return bus.Receive().UnreadCount() > 0;
-}
+bool WaitForUnread(FrameBus& bus) { return bus.Receive().WaitForUnread(std::chrono::seconds(60)); }
 
 TEST(VendorLibrary, EachByNameKindConnectsSendsAndReceivesThroughIt) {
   QTemporaryDir folder;

@@ -75,18 +75,18 @@ Dialog* OpenFromButton(ControlTable& main, int button, const std::function<void(
 TEST_F(Dialogs, MitButtonOpensTheModalDialogWhichStopsAnglePrinting) {
   Click(Main(), kAnglePrintButton);
   ASSERT_EQ(Main().Text(kAnglePrintButton), "停止角度打印");
-  window.SentLines();
+  BenchLines();
   QStringList sentWhileOpen;
   const bool opened = OpenFromButton<CDialogMitTest>(Main(), 1109, [&](CDialogMitTest& d) {
     EXPECT_EQ(d.windowTitle(), "MIT协议测试");
     EXPECT_TRUE(d.isModal());
-    sentWhileOpen = window.SentLines();
+    sentWhileOpen = BenchLines();
   });
   ASSERT_TRUE(opened);
   EXPECT_EQ(sentWhileOpen, QStringList{"00 01:ee 00 00 "}) << "the status stream is switched off";
   EXPECT_EQ(Main().Text(kAnglePrintButton), "开始角度打印");
   EXPECT_FALSE(window.window->Session().StreamDecoded());
-  EXPECT_EQ(window.SentLines(), QStringList{kExitLine}) << "the close box takes the servo out of motor mode";
+  EXPECT_EQ(BenchLines(), QStringList{kExitLine}) << "the close box takes the servo out of motor mode";
 }
 
 TEST_F(Dialogs, MitButtonsSendTheirFramesAndShowThem) {
@@ -196,13 +196,14 @@ TEST_F(Dialogs, SineRunShowsItsFieldsAndEndsByItself) {
   Click(c, 1083);
   EXPECT_TRUE(d.SineRunning());
   Click(c, 1083);  // a second click while it runs does nothing
-  QTRY_VERIFY_WITH_TIMEOUT(!d.SineRunning(), 10000);
-  QTest::qWait(50);  // its queued updates
-  EXPECT_EQ(c.Text(1117), "3.14") << "the stop angle clamped into the range and shown";
+  QTRY_VERIFY_WITH_TIMEOUT(!d.SineRunning(), 60000);
   const QStringList sent = BenchLines();
   ASSERT_EQ(sent.size(), 3 + 50 + 11);
   EXPECT_EQ(sent[0], kExitLine);
-  EXPECT_EQ(c.Text(kCommandText) + " ", sent.last().mid(6));
+  // Its updates are queued to the dialog: the last frame's is shown in the end.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return c.Text(kCommandText) + " " == sent.last().mid(6); }, 60000))
+      << c.Text(kCommandText).toStdString();
+  EXPECT_EQ(c.Text(1117), "3.14") << "the stop angle clamped into the range and shown";
   EXPECT_EQ(c.Text(1095), "0") << "the velocity target ends at 0";
 }
 
@@ -213,9 +214,9 @@ TEST_F(Dialogs, FeedForwardBoxClickedDuringARunShapesTheStepsThatFollow) {
   BenchLines();
   Click(c, 1083);
   // Exit, forced position, enter and ten steps without feed-forward.
-  QTRY_VERIFY_WITH_TIMEOUT(bench.History().size() >= 13, 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(bench.History().size() >= 13, 60000);
   c.As<QCheckBox>(1110)->click();  // "速度前馈"
-  QTRY_VERIFY_WITH_TIMEOUT(!d.SineRunning(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(!d.SineRunning(), 60000);
   const QStringList sent = BenchLines();
   ASSERT_EQ(sent.size(), 3 + 200 + 11);
   // KD is data byte 5 and the high nibble of byte 6: 0 without, 163 (0a 3x) with feed-forward.
@@ -233,7 +234,7 @@ TEST_F(Dialogs, ClosingDuringASineRunStopsItThenLeavesMotorMode) {
   BenchLines();
   Click(d->Controls(), 1083);
   // Exit, forced position, enter, the first step: then the run sleeps.
-  QTRY_VERIFY_WITH_TIMEOUT(bench.History().size() >= 4, 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(bench.History().size() >= 4, 60000);
   EXPECT_TRUE(bench.InMitMode(1));
   BenchLines();
   d->close();
@@ -246,13 +247,13 @@ TEST_F(Dialogs, ClosingDuringASineRunStopsItThenLeavesMotorMode) {
 
 TEST_F(Dialogs, JointButtonOpensTheDialogWhichStopsAnglePrinting) {
   Click(Main(), kAnglePrintButton);
-  window.SentLines();
+  BenchLines();
   const bool opened = OpenFromButton<DogSetAngle>(Main(), 1118, [&](DogSetAngle& d) {
     EXPECT_EQ(d.windowTitle(), "狗关节设置");
     EXPECT_TRUE(d.isModal());
   });
   ASSERT_TRUE(opened);
-  EXPECT_EQ(window.SentLines(), QStringList{"00 01:ee 00 00 "}) << "no frame on closing";
+  EXPECT_EQ(BenchLines(), QStringList{"00 01:ee 00 00 "}) << "no frame on closing";
   EXPECT_EQ(Main().Text(kAnglePrintButton), "开始角度打印");
 }
 

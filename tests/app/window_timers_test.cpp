@@ -4,8 +4,8 @@
 
 #include <QElapsedTimer>
 #include <QTest>
-#include <thread>
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace vornix {
@@ -18,11 +18,11 @@ TEST(WindowTimers, TicksCarryTheirNumberAndARestartTakesTheNewPeriod) {
   timers.SetTimer(kLogTimer, 5);
   EXPECT_EQ(timers.Period(kLogTimer), 5);
   timers.SetTimer(kUpgradeMonitorTimer, 5);
-  QTest::qWait(60);
+  const auto count = [&](int n) { return std::count(ticks.begin(), ticks.end(), n); };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return count(kLogTimer) >= 3 && count(kUpgradeMonitorTimer) >= 3; }, 60000));
   timers.KillTimer(kLogTimer);
   timers.KillTimer(kUpgradeMonitorTimer);
   EXPECT_FALSE(timers.IsRunning(kLogTimer));
-  const auto count = [&](int n) { return std::count(ticks.begin(), ticks.end(), n); };
   EXPECT_GE(count(kLogTimer), 3);
   EXPECT_GE(count(kUpgradeMonitorTimer), 3);
   EXPECT_EQ(count(kCycleTimer), 0);
@@ -46,7 +46,7 @@ TEST(WindowTimers, CycleTimerTicksOnItsOwnerThreadAndStopsAtOnce) {
   EXPECT_EQ(timers.Period(kCycleTimer), 2);
   QElapsedTimer waited;
   waited.start();
-  while (ticks.size() < 5 && waited.elapsed() < 10000) QTest::qWait(5);
+  while (ticks.size() < 5 && waited.elapsed() < 60000) QTest::qWait(5);
   EXPECT_GE(ticks.size(), 5u);
   EXPECT_EQ(std::count(ticks.begin(), ticks.end(), kCycleTimer), std::ptrdiff_t(ticks.size()));
   EXPECT_FALSE(elsewhere);

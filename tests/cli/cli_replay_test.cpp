@@ -2,14 +2,13 @@
 // problems, and Ctrl+C in the middle of a looping trace.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_command.h"
-
 #include "tests/cli/cli_run.h"
 
 namespace vornix {
@@ -70,10 +69,10 @@ TEST_F(CliReplay, CtrlCEndsALoopingTrace) {
   QProcess process;
   process.start(QStringLiteral(VORNIX_CLI), {"--bench", "--json", "replay", trace, "--loop", "--simulation"});
   ASSERT_TRUE(process.waitForStarted());
-  QThread::msleep(400);
+  QThread::msleep(2000);  // time to start and loop, also on a loaded machine
   ASSERT_EQ(process.state(), QProcess::Running) << "a looping replay runs until stopped";
   ::kill(pid_t(process.processId()), SIGINT);
-  ASSERT_TRUE(process.waitForFinished(5000));
+  ASSERT_TRUE(process.waitForFinished(60000));
   EXPECT_EQ(process.exitCode(), cli::kExitCancelled);
   const json doc = json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
   EXPECT_GT(doc["frames_sent"].get<int>(), 10);

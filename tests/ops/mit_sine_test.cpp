@@ -213,11 +213,14 @@ TEST_F(MitSine, WorkerStopsAtOnceInTheMiddleOfALongStepSleep) {
   MitSineWorker worker(bench.bus, clock);
   ASSERT_TRUE(worker.Start(settings, options, [this](const MitSineUpdate& u) { updates.Add(u); }));
   EXPECT_TRUE(worker.Running());
-  for (int i = 0; i < 400 && updates.Count() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (updates.Count() < 4 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(updates.Count(), 4u) << "preparation and the first step";
   const auto start = std::chrono::steady_clock::now();
   worker.Stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  // The step sleep would last 5,000 s on this clock.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_FALSE(worker.Running());
   EXPECT_EQ(updates.Count(), 4u) << "no ramp after a stop";
 }

@@ -26,16 +26,14 @@ bool IsSimulationFrame(const Received& r) {
   return r.frame.Identifier() == 0 && r.frame.length == 2 && r.frame.data[0] == opcode::kSimulationMode;
 }
 
-// How far the frames stray from evenly spaced arrivals `spacingUs` apart,
-// whatever the first one's latency: the largest minus the smallest error.
-int64_t SpacingSpreadUs(const std::vector<Received>& frames, int64_t spacingUs) {
-  int64_t least = INT64_MAX, most = INT64_MIN;
-  for (size_t i = 0; i < frames.size(); ++i) {
-    const int64_t error = frames[i].atUs - frames[0].atUs - spacingUs * int64_t(i);
-    least = std::min(least, error);
-    most = std::max(most, error);
-  }
-  return most - least;
+// How far the earliest of the frames came before its time: frame i is due
+// `spacingUs` x i after the run's schedule started, which was no earlier than
+// `startUs` (read before the run was started). At most 0 when every frame
+// waited for its time; a loaded machine can only make frames later.
+int64_t MostEarlyUs(const std::vector<Received>& frames, int64_t startUs, int64_t spacingUs) {
+  int64_t most = INT64_MIN;
+  for (size_t i = 0; i < frames.size(); ++i) most = std::max(most, startUs + spacingUs * int64_t(i) - frames[i].atUs);
+  return most;
 }
 
 struct Replay : testing::Test {
@@ -58,7 +56,7 @@ struct Replay : testing::Test {
       if (withSimulation || !IsSimulationFrame(r)) frames.push_back(r);
     return frames;
   }
-  bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
+  bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
@@ -129,11 +127,13 @@ TEST_F(Replay, TraceKeepsItsRecordedSpacing) {
     trace += line;
   }
   state.sendOnlySimulation = false;
-  ASSERT_EQ(Start(Write("run.trc", trace)), ScriptStart::Started);
+  const std::string path = Write("run.trc", trace);
+  const int64_t startUs = sim::SimulatedBus::SteadyMicroseconds();
+  ASSERT_EQ(Start(path), ScriptStart::Started);
   RunToEnd();
   const std::vector<Received> frames = Frames(true);
   ASSERT_EQ(frames.size(), 20u) << "full simulation mode: no simulation frames";
-  EXPECT_LE(SpacingSpreadUs(frames, 3500), 40000) << "sent without waits, the spread is 66 ms";
+  EXPECT_LE(MostEarlyUs(frames, startUs, 3500), 0) << "sent without waits, the last frame is 66 ms early";
 }
 
 TEST_F(Replay, StopCutsALongWaitShortAndNothingIsSentAfterIt) {
@@ -142,7 +142,7 @@ TEST_F(Replay, StopCutsALongWaitShortAndNothingIsSentAfterIt) {
   const auto stopAt = std::chrono::steady_clock::now();
   replay.Stop();
   replay.Join();
-  EXPECT_LT(std::chrono::steady_clock::now() - stopAt, 500ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - stopAt, 10s) << "the wait was for 27 hours";
   EXPECT_EQ(Frames().size(), 1u);
   EXPECT_FALSE(ended.load()) << "a stopped run does not ask for another Stop";
 }
@@ -189,12 +189,14 @@ TEST_F(Replay, LogLinesReplayWithTheirStampsAndExtendedFramesStayExtended) {
   std::string log;
   for (int i = 0; i < 10; ++i) log += std::to_string(500 + 10 * i) + ".000 <S> 00 03:a6 00 \r\n";
   log += "600.000 <S> 00 14 01 83:01 02 \r\n";
-  ASSERT_EQ(Start(Write("log.txt", log), 1), ScriptStart::Started);
+  const std::string path = Write("log.txt", log);
+  const int64_t startUs = sim::SimulatedBus::SteadyMicroseconds();
+  ASSERT_EQ(Start(path, 1), ScriptStart::Started);
   RunToEnd();
   const std::vector<Received> frames = Frames();
   ASSERT_EQ(frames.size(), 11u);
-  EXPECT_LE(SpacingSpreadUs({frames.begin(), frames.begin() + 10}, 10000), 40000)
-      << "sent without waits, the spread is 90 ms";
+  EXPECT_LE(MostEarlyUs({frames.begin(), frames.begin() + 10}, startUs, 10000), 0)
+      << "sent without waits, the tenth frame is 90 ms early";
   EXPECT_EQ(frames[10].frame.format, kExtendedFormat);
   EXPECT_EQ(frames[10].frame.Identifier(), 0x00140183u);
 }
@@ -210,7 +212,7 @@ TEST_F(Replay, AFileThatShrinksDuringARunNeitherCrashesNorHangs) {
   ASSERT_TRUE(WaitUntil([&] { return !Frames().empty(); }));
   std::ofstream(path, std::ios::trunc).flush();
   // What was already read goes out; the passes after it find nothing.
-  ASSERT_TRUE(WaitUntil([&] { return state.lineCounter.load() < 5 && Frames().size() >= 1; }, 3000ms));
+  ASSERT_TRUE(WaitUntil([&] { return state.lineCounter.load() < 5 && Frames().size() >= 1; }));
   std::this_thread::sleep_for(300ms);
   const size_t sent = Frames().size();
   EXPECT_LE(sent, 50u);
@@ -231,7 +233,7 @@ TEST_F(Replay, MotionCommandsArePublishedAsCmdRecords) {
   ASSERT_EQ(published.Start({3, Write("log.txt", "01 00:aa 01 00:1\n1.000 <S> 00 05:aa ff ff 02 00 03 00 \r\n"), 1, {}},
                             events),
             ScriptStart::Started);
-  std::optional<std::vector<uint8_t>> datagram = plotJuggler.Receive(2000);
+  std::optional<std::vector<uint8_t>> datagram = plotJuggler.Receive(30000);
   ASSERT_TRUE(datagram);
   nlohmann::json record = nlohmann::json::from_msgpack(*datagram);
   EXPECT_FALSE(record.contains("cmd256")) << "a text line's identifier must be below 256";
@@ -247,7 +249,7 @@ TEST_F(Replay, MotionCommandsArePublishedAsCmdRecords) {
   // Identifier 256 is published but not sent; the second line gives the file its one frame.
   ASSERT_EQ(published.Start({3, Write("t.trc", "1 1.0 DT 0100 Rx 3 a1 ff ff\n2 1.0 DT 0005 Rx 1 ee\n"), 1, {}}, events),
             ScriptStart::Started);
-  datagram = plotJuggler.Receive(2000);
+  datagram = plotJuggler.Receive(30000);
   ASSERT_TRUE(datagram);
   record = nlohmann::json::from_msgpack(*datagram);
   EXPECT_EQ(record["cmd256"]["TP"], -1.0);

@@ -99,8 +99,12 @@ TEST(DuplicateIdWatch, TellsTwoAnswersFromOne) {
 
 TEST_F(Ops, CancelledScanStopsItsQueriesButStillEndsTheScan) {
   Open();
+  bench->bench.ClearHistory();
+  // Cancelled once the first query is on the bus, after the scan's settling time.
   std::thread canceller([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (bench->bench.History().empty() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     cancel = true;
   });
   const ScanResult result = Scan();
@@ -230,8 +234,9 @@ TEST(FactoryExchange, AHandedOutCodeCountsAsSuccess) {
 std::optional<int> QueryPosition(BenchConnection& bench, int servo) {
   bench.bus.Receive().DiscardUnread();
   bench.bus.SendFrame(AngleQuery(servo));
-  for (int i = 0; i < 100; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    bench.bus.Receive().WaitForUnread(std::chrono::milliseconds(100));
     FrameRecord frame;
     while (bench.bus.Receive().TakeOldest(frame))
       if (auto angle = AngleReply(frame)) return (*angle % 4096 + 4096) % 4096;
@@ -241,22 +246,27 @@ std::optional<int> QueryPosition(BenchConnection& bench, int servo) {
 
 TEST_F(Ops, MotionCommandsTurnTheServoTheCommandedWay) {
   Open();
+  // Turns servo 1 until it has moved 100 counts, reading its angle on the
+  // way; each reading's step (less than half a turn) counts up or down.
   const auto turnedBy = [&](MotionDirection direction) {
-    const std::optional<int> before = QueryPosition(*bench, 1);
+    std::optional<int> last = QueryPosition(*bench, 1);
+    EXPECT_TRUE(last);
     SendMotion(Context(), 1, direction);
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    int total = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (last && std::abs(total) < 100 && std::chrono::steady_clock::now() < deadline) {
+      const std::optional<int> at = QueryPosition(*bench, 1);
+      EXPECT_TRUE(at);
+      if (!at) break;
+      const int step = ((*at - *last) % 4096 + 4096) % 4096;
+      total += step < 2048 ? step : step - 4096;
+      last = at;
+    }
     SendMotion(Context(), 1, MotionDirection::Stopped);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    const std::optional<int> after = QueryPosition(*bench, 1);
-    EXPECT_TRUE(before && after);
-    return ((after.value_or(0) - before.value_or(0)) % 4096 + 4096) % 4096;
+    return total;
   };
-  const int forward = turnedBy(MotionDirection::Forward);
-  EXPECT_GT(forward, 100);
-  EXPECT_LT(forward, 2048) << "forward counts up";
-  const int reverse = turnedBy(MotionDirection::Reverse);
-  EXPECT_GT(reverse, 2048) << "reverse counts down";
-  EXPECT_LT(reverse, 4096 - 100);
+  EXPECT_GE(turnedBy(MotionDirection::Forward), 100) << "forward counts up";
+  EXPECT_LE(turnedBy(MotionDirection::Reverse), -100) << "reverse counts down";
   const QStringList sent = bench->SentLines();
   EXPECT_TRUE(sent.contains("00 01:a6 f4 01 "));
   EXPECT_TRUE(sent.contains("00 01:a6 0c fe "));

@@ -57,11 +57,16 @@ TEST_F(Batch, ARefusedFirstServoStartsNoBatch) {
   EXPECT_TRUE(events.lines.isEmpty());
 }
 
+// Servo 5 is not on the bench: its start handshake waits out its 10 s limit
+// unless the cancel, given once the first start is on the bus, ends it.
 TEST_F(Batch, CancelStopsTheTransferWithoutSuccess) {
-  ServoListBatch servos({3, 7}, request);
+  ServoListBatch servos({5, 7}, request);
   UpgradeBatch batch(run, servos, events);
+  bench.bench.ClearHistory();
   std::thread canceller([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (bench.bench.History().empty() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     cancel = true;
   });
   EXPECT_EQ(RunUpgradeBatch({bench.bus, bench.clock, &cancel}, batch), BatchState::Cancelled);

@@ -19,8 +19,11 @@ namespace vornix {
 namespace {
 
 constexpr int kServo = 4;
-// Shortens the specified pauses and limits (2 s, 10 s, 30 s) twentyfold.
-constexpr int kClockSpeedUp = 20;
+// Shortens the specified pauses and limits (2 s, 10 s, 30 s) twentyfold, and
+// tenfold for register frames: their blocks' frames are paced in real time
+// (a millisecond each, longer on a loaded machine), and the 30 s for all the
+// blocks must leave room for them.
+int ClockSpeedUp(TransferProtocol protocol) { return protocol == TransferProtocol::RegisterFrames ? 10 : 20; }
 
 UpgradeImage TestImage(size_t size) {
   UpgradeImage image;
@@ -59,10 +62,10 @@ Outcome RunOnBench(const std::string& faults, TransferProtocol protocol, bool re
   request.firmwarePath = WriteImageFile(dir, image);
   request.protocol = protocol;
   UpgradeRun run(bus);
-  run.Transfer().SetClock(OpClock(kClockSpeedUp));
+  run.Transfer().SetClock(OpClock(ClockSpeedUp(protocol)));
   OpEvents events;
   EXPECT_TRUE(run.Start(kServo, request, events));
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   const auto releaseAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(15);
   std::optional<UpgradeOutcome> outcome;
   while (!(outcome = run.Poll()) && std::chrono::steady_clock::now() < until) {

@@ -199,7 +199,7 @@ TEST(BenchChannelProvider, MakesBenchChannelsByName) {
   EXPECT_FALSE(channel->Send(Command(2, {0xF0}), true)) << "opened without CAN FD";
   ASSERT_TRUE(channel->Send(Command(2, {0xF0}), false));
   std::string text;
-  const int64_t deadline = SimulatedBus::SteadyMicroseconds() + 50000;
+  const int64_t deadline = SimulatedBus::SteadyMicroseconds() + 30'000'000;
   CanFrame f;
   bool fd = true;
   while (SimulatedBus::SteadyMicroseconds() < deadline && (text.size() < 24))
@@ -231,6 +231,10 @@ TEST(BenchChannel, SendAndReceiveFromDifferentThreads) {
     channel.Send(Command(uint32_t(1 + n % 3), {0x4F, 0x00, 0x00}), false);
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
+  // The last replies may still be due.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (received.load() <= 200 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   done = true;
   poller.join();
   EXPECT_GT(received.load(), 200);

@@ -82,7 +82,7 @@ struct BenchProcess {
 TEST(ServoBenchProgram, AnswersDeviceInfoQueryOverAPtyAndStopsOnInterrupt) {
   BenchProcess bench({"--pty"});
   ASSERT_GT(bench.pid, 0);
-  const std::string path = bench.ReadLine(bench.stdoutFd, 3000);
+  const std::string path = bench.ReadLine(bench.stdoutFd, 60000);
   ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << "first line: " << path;
 
   const int port = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -118,7 +118,7 @@ TEST(ServoBenchProgram, AnswersDeviceInfoQueryOverAPtyAndStopsOnInterrupt) {
   EXPECT_EQ(std::string(text.c_str()), "V1.0.2 bench servo 1");
 
   kill(bench.pid, SIGINT);
-  EXPECT_EQ(bench.WaitExit(3000), 0);
+  EXPECT_EQ(bench.WaitExit(60000), 0);
 }
 
 TEST(ServoBenchProgram, RefusesABadBenchFileWithItsLine) {
@@ -129,8 +129,8 @@ TEST(ServoBenchProgram, RefusesABadBenchFileWithItsLine) {
   ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
   close(fd);
   BenchProcess bench({"--pty", "--config", name});
-  EXPECT_EQ(bench.WaitExit(3000), 2);
-  EXPECT_NE(bench.ReadLine(bench.stderrFd, 1000).find("line 2"), std::string::npos);
+  EXPECT_EQ(bench.WaitExit(60000), 2);
+  EXPECT_NE(bench.ReadLine(bench.stderrFd, 60000).find("line 2"), std::string::npos);
   unlink(name);
 }
 
@@ -141,8 +141,8 @@ TEST(ServoBenchProgram, SocketCanWithoutKernelCanSaysSo) {
     GTEST_SKIP() << "this kernel has SocketCAN; the refusal path cannot be shown here";
   }
   BenchProcess bench({"--socketcan", "vcan0"});
-  EXPECT_EQ(bench.WaitExit(3000), 2);
-  EXPECT_NE(bench.ReadLine(bench.stderrFd, 1000).find("SocketCAN is not available"), std::string::npos);
+  EXPECT_EQ(bench.WaitExit(60000), 2);
+  EXPECT_NE(bench.ReadLine(bench.stderrFd, 60000).find("SocketCAN is not available"), std::string::npos);
 }
 
 TEST(SocketCanFrames, ConvertBothWays) {

@@ -37,7 +37,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     close(pipeFds[1]);
     if (inChild && !inChild()) _exit(kSetupFailed);
     execv(argv[0], argv.data());
-    _exit(127);
+    _exit(kExecFailed);
   }
   close(pipeFds[1]);
   output_ = pipeFds[0];

@@ -23,6 +23,9 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   static constexpr int kSetupFailed = 126;
+  // The program could not be started (after `inChild`): for example a user it
+  // changed to may not enter a folder on the program's path.
+  static constexpr int kExecFailed = 127;
 
   bool Started() const { return pid_ > 0; }
   // One line of its output without the line end; what came when the time ran out.

@@ -35,7 +35,7 @@ class UdpReceiver {
 
   uint16_t Port() const { return port_; }
   // The next datagram, or nothing after `timeoutMs`.
-  std::optional<std::vector<uint8_t>> Receive(int timeoutMs = 500) {
+  std::optional<std::vector<uint8_t>> Receive(int timeoutMs = 30000) {
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, timeoutMs) != 1) return std::nullopt;
     std::vector<uint8_t> bytes(65536);

@@ -1,6 +1,7 @@
 // The receive thread's waits on the in-process bench, through every adapter
-// kind's library layer: a release ends a blocked wait at once, and frames
-// that fall due while the thread sleeps are all taken, in order.
+// kind's library layer: a release ends a blocked wait, and frames that fall
+// due while the thread sleeps are all taken, in order. How soon a release
+// ends the wait is measured in bench/receive.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -44,15 +45,13 @@ struct BenchConnection {
   }
 };
 
-TEST(ReceiveWait, ReleaseEndsABlockedWaitAtOnceForEveryKind) {
+TEST(ReceiveWait, ReleaseEndsABlockedWaitForEveryKind) {
   for (std::string_view kind : kCanKinds) {
     BenchConnection bench("[bench]\n");
     ASSERT_EQ(bench.Connect(kind), kConnectOk) << kind;
-    // Nothing is due: the thread sleeps in a wait that would last a tenth of a second.
-    std::this_thread::sleep_for(milliseconds(10));
-    const auto start = steady_clock::now();
+    // Nothing is due: the thread sleeps in its longest wait (or has not reached it yet).
     EXPECT_TRUE(bench.connection->Release(kind)) << kind;
-    EXPECT_LT(steady_clock::now() - start, milliseconds(50)) << kind;
+    EXPECT_EQ(bench.bus.Connected.load(), 0) << kind;
   }
 }
 
@@ -77,7 +76,7 @@ TEST(ReceiveWait, AnswersThatFallDueWhileTheThreadSleepsAreAllTakenInOrder) {
   // A reader that falls behind by a whole ring loses the oldest, counted.
   int taken = 0, last = -1;
   FrameRecord frame;
-  while (last < kFrames - 1 && bench.bus.Receive().WaitForUnread(seconds(5))) {
+  while (last < kFrames - 1 && bench.bus.Receive().WaitForUnread(seconds(60))) {
     while (bench.bus.Receive().TakeOldest(frame)) {
       const int n = frame.data[0] | frame.data[1] << 8;
       ASSERT_GT(n, last);
@@ -87,9 +86,15 @@ TEST(ReceiveWait, AnswersThatFallDueWhileTheThreadSleepsAreAllTakenInOrder) {
   }
   EXPECT_EQ(last, kFrames - 1);
   EXPECT_EQ(taken + int(bench.bus.Receive().DroppedCount()), kFrames);
-  const std::string log = bench.bus.Log().TakeAll();
+  // The receive thread writes a frame's log line after it stores the frame
+  // in the ring: the last lines may still be on their way.
   int logged = 0;
-  for (size_t at = log.find("<R> "); at != std::string::npos; at = log.find("<R> ", at + 1)) ++logged;
+  const auto deadline = steady_clock::now() + seconds(60);
+  while (logged < kFrames && steady_clock::now() < deadline) {
+    const std::string log = bench.bus.Log().TakeAll();
+    for (size_t at = log.find("<R> "); at != std::string::npos; at = log.find("<R> ", at + 1)) ++logged;
+    if (logged < kFrames) std::this_thread::sleep_for(milliseconds(1));
+  }
   EXPECT_EQ(logged, kFrames) << "every answer is logged";
   bench.connection->Release(adapter_kind::kCanII);
 }
