@@ -183,6 +183,7 @@ void CVornixPCToolsDlg::OnInitDialog() {
   for (int id : kConnectionDependent) controls_->Enable(id, false);
   for (int id : kNeverEnabled) controls_->Enable(id, false);
   settingsPath_ = SettingsFilePath(executableFolder_, QStringLiteral("Setting2.ini"));
+  production_ = ReadProductionSettings(executableFolder_);
   for (int i = 0; i < kHexFilteredCount; ++i) new CHexEdit(controls_->As<QLineEdit>(kPersistedControls[i]));
   RestoreSettings();
   // A restored kind shows its options as choosing it does.
@@ -206,6 +207,7 @@ void CVornixPCToolsDlg::AddWindowMenus() {
   AddViewMenu(bar);
   QMenu* settings = bar->addMenu(QStringLiteral("设置(&S)"));
   adapterSettings_ = settings->addAction(QStringLiteral("适配器设置…"), this, &CVornixPCToolsDlg::OpenAdapterSettings);
+  settings->addAction(QStringLiteral("生产信息…"), this, &CVornixPCToolsDlg::OpenProductionInfo);
   QMenu* help = bar->addMenu(QStringLiteral("帮助(&H)"));
   help->addAction(QStringLiteral("关于 VornixPCTools(&A)..."), this, &CVornixPCToolsDlg::ShowAboutBox);
   layout()->setMenuBar(bar);

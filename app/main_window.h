@@ -16,6 +16,7 @@
 #include "app/can_interfaces.h"
 #include "app/label_state.h"
 #include "app/main_members.h"
+#include "app/production_info_settings.h"
 #include "app/window_timers.h"
 #include "dialogs/data_exchange.h"
 #include "ops/factory.h"
@@ -205,6 +206,9 @@ class CVornixPCToolsDlg : public QDialog {
   QString TestReportPath() const;
   // How long the turning half of a one-key test may take before it fails.
   void SetOneKeyTestTimeoutMs(int ms) { oneKeyTimeoutMs_ = ms; }
+  // "生产信息…": operator and station for the report lines, kept in Production.ini.
+  void OpenProductionInfo();
+  const ProductionSettings& Production() const { return production_; }
   // "视图(&V)": the bus monitor and the live plots, non-modal, made on first
   // opening (null until then).
   void OpenBusMonitor();
@@ -276,7 +280,9 @@ class CVornixPCToolsDlg : public QDialog {
   void ConnectProductionTestHandlers();
   void ConnectExpectedValueChecks();
   void ShowVerdict(int labelId, uint8_t verdict);
-  void WriteTestReport(const OneKeyTestRecord& record);
+  // Completes the record with where, by whom and against what the unit was
+  // tested, appends its line and empties the serial number for the next unit.
+  void WriteTestReport(OneKeyTestRecord& record);
   void EndOneKeyTest();
   void EndFactoryOperation();
   void EndLockTest();
@@ -284,7 +290,8 @@ class CVornixPCToolsDlg : public QDialog {
   void DisableBusControls();
   void EnableBusControls();
   // Release: the running sequence is cancelled (nothing is sent once the
-  // servos' activity is forgotten) and its controls usable again.
+  // servos' activity is forgotten; a one-key test still leaves its line,
+  // cancelled) and its controls usable again.
   void ResetProductionTest();
   friend class OneKeyTestOnLabels;
 
@@ -334,6 +341,7 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<SequenceTicker> ticker_;  // ticks the sequence that runs
   std::vector<int> disabledForSequence_;    // the bus controls it disabled, enabled again at its end
   int oneKeyTimeoutMs_ = op_policy::kRotationTimeoutMs;
+  ProductionSettings production_;  // operator and station
   BusMonitorDialog* busMonitor_ = nullptr;
   LivePlotDialog* livePlot_ = nullptr;
   bool monitorFed_ = false;  // the bus monitor is shown

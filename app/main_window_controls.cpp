@@ -7,6 +7,7 @@ namespace {
 
 using main_ids::kBenchNotice;
 using main_ids::kRingDropLabel;
+using main_ids::kSerialNumberEdit;
 
 // Three columns of groups: connection and servo work on the left, frames in
 // the middle, the log and scripts on the right.
@@ -79,6 +80,8 @@ constexpr ControlSpec kControls[] = {
     {1069, ControlKind::Edit, "", "test", 2, 1, 1, true, false, 50},
     {1072, ControlKind::ColourLabel, "期望软件版本：", "test", 2, 2, 1, true, false, 0},
     {1070, ControlKind::Edit, "", "test", 2, 3, 2, true, false, 0},
+    {kNoControlId, ControlKind::Label, "序列号", "test", 3, 0, 1, true, false, 0},
+    {kSerialNumberEdit, ControlKind::Edit, "", "test", 3, 1, 4, true, false, 0},
     // 指令: nine manual rows, then the cyclic sender
     {kNoControlId, ControlKind::Label, "ID:", "manual", 0, 0, 1, true, false, 0},
     {1027, ControlKind::Edit, "", "manual", 0, 1, 1, true, false, 56},

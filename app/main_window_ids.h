@@ -27,6 +27,9 @@ inline constexpr int kBenchNotice = 2000;
 // Also ours: beside the log view, how many received frames the receive ring
 // lost because its readers fell behind.
 inline constexpr int kRingDropLabel = 2001;
+// Also ours: the unit's serial number for its report line, in 基本测试; a
+// barcode scanner types into it, and each finished test empties it.
+inline constexpr int kSerialNumberEdit = 2010;
 
 // The 56 controls whose texts Setting2.ini keeps, as Edit0..Edit55.
 inline constexpr std::array<int, 56> kPersistedControls = {

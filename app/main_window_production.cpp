@@ -13,12 +13,17 @@
 #include "app/window_op_events.h"
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
+#include "app/production_info_dialog.h"
+#include "app/version.h"
 #include "app/response_state.h"
 #include "dialogs/control_table.h"
 #include "dialogs/data_exchange.h"
 #include "dialogs/settings_folder.h"
+#include "ops/one_key_verdict.h"
 #include "ops/op_texts.h"
 #include "ops/test_report.h"
+#include "ops/tested_on.h"
+#include "transport/connection.h"
 
 namespace vornix {
 
@@ -49,7 +54,12 @@ const QString kVerdictText = QString::fromUtf8(op_texts::kVerdictLabel);
 class OneKeyTestOnLabels : public OneKeyTestView {
  public:
   explicit OneKeyTestOnLabels(CVornixPCToolsDlg& window) : w_(window) {}
-  void DirectionJudged(uint8_t verdict) override { w_.ShowVerdict(kDirectionLabel, verdict); }
+  void DirectionJudged(uint8_t verdict) override {
+    w_.ShowVerdict(kDirectionLabel, verdict);
+    // Why, when the shaft turned on after a stop: its wraps alone looked right.
+    if (w_.oneKey_->Rotation().StillTurningAfterStop())
+      w_.controls_->SetText(kDirectionLabel, QString::fromUtf8(op_texts::kStillTurningAfterStop));
+  }
   void SensorJudged(uint8_t verdict, std::string_view text) override {
     w_.SetLabelState(kSensorLabel, verdict);
     // Without figures (a time-out) the label keeps its text and only repaints.
@@ -115,18 +125,18 @@ void CVornixPCToolsDlg::StartOneKeyTest() {
 
 void CVornixPCToolsDlg::EndOneKeyTest() {
   EnableBusControls();
-  if (oneKey_->Cancelled()) {
-    controls_->SetText(kStatusLabel, QString::fromUtf8(op_texts::kOperationCancelled));
-    return;  // an unfinished test writes no report line
+  OneKeyTestRecord record = oneKey_->Record();
+  // A cancelled test (release, "全部停止") still leaves its line: cancelled, never a pass.
+  if (!record.cancelled) {
+    if (record.overall == kPass) {
+      // A passed unit shows its partial results grey; the sensor label keeps its figures.
+      for (int id : {kDirectionLabel, kLockPlusLabel, kLockMinusLabel}) ShowVerdict(id, 0);
+      SetLabelState(kSensorLabel, 0);
+      controls_->SetText(kSensorLabel, controls_->Text(kSensorLabel));
+    }
+    ShowVerdict(kOverallLabel, record.overall);
   }
-  const OneKeyTestRecord& record = oneKey_->Record();
-  if (record.overall == kPass) {
-    // A passed unit shows its partial results grey; the sensor label keeps its figures.
-    for (int id : {kDirectionLabel, kLockPlusLabel, kLockMinusLabel}) ShowVerdict(id, 0);
-    SetLabelState(kSensorLabel, 0);
-    controls_->SetText(kSensorLabel, controls_->Text(kSensorLabel));
-  }
-  ShowVerdict(kOverallLabel, record.overall);
+  controls_->SetText(kStatusLabel, QString::fromStdString(OneKeyVerdictText(record)));
   WriteTestReport(record);
 }
 
@@ -152,12 +162,41 @@ void CVornixPCToolsDlg::EndLockTest() {
   ShowVerdict(plus ? kLockPlusLabel : kLockMinusLabel, lockTest_->Reading().verdict);
 }
 
-void CVornixPCToolsDlg::WriteTestReport(const OneKeyTestRecord& record) {
-  std::string error;
-  if (AppendTestReport(TestReportPath().toStdString(), record, std::time(nullptr), error)) return;
-  char text[512];
+void CVornixPCToolsDlg::WriteTestReport(OneKeyTestRecord& record) {
+  // The identity text the unit last reported to the window, and the one the
+  // version edit showed beside it.
+  const std::string_view identity = responses_->identityTexts.Text(record.servo);
+  record.version = QString::fromLatin1(identity.data(), qsizetype(identity.size())).toStdString();
+  record.versionShown = members_.versionText.toStdString();
+  record.expectedId = ExpectedIdVerdict(members_.expectedId, record.servo);
+  record.expectedVersion = ExpectedVersionVerdict(members_.expectedVersion.toStdString(), identity);
+  record.toolVersion = kVersion;
+  record.testedOn = DescribeTestedOn(connection_->Libraries(), members_.adapterKind.toStdString(),
+                                     members_.serialPort.toStdString());
+  record.production = {controls_->Text(kSerialNumberEdit).trimmed().toStdString(),
+                       production_.operatorName.toStdString(), production_.station.toStdString()};
+  // The next unit's serial number comes next: a scanner types it into an empty edit.
+  controls_->SetText(kSerialNumberEdit, QString());
+  std::string error, writtenTo;
+  const std::string path = TestReportPath().toStdString();
+  const bool written = AppendTestReport(path, record, std::time(nullptr), error, &writtenTo);
+  char text[1024];
+  if (written && writtenTo != path) {
+    std::snprintf(text, sizeof text, op_texts::kReportStartedBeside, writtenTo.c_str());
+    members_.infoText = QString::fromUtf8(text) + QStringLiteral("\r\n");
+    UpdateData(false);
+  }
+  if (written) return;
   std::snprintf(text, sizeof text, op_texts::kReportNotWritten, error.c_str());
   ShowMessage(QString::fromUtf8(text));
+}
+
+void CVornixPCToolsDlg::OpenProductionInfo() {
+  CProductionInfoDlg dialog(production_, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  production_ = dialog.Settings();
+  if (!WriteProductionSettings(executableFolder_, production_))
+    ShowMessage(QStringLiteral("设置文件无法保存：Production.ini"));
 }
 
 QString CVornixPCToolsDlg::TestReportPath() const {

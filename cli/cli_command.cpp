@@ -236,15 +236,23 @@ class Runner {
   int Stream(int servo, double seconds, bool plotJuggler) {
     std::optional<TelemetryPublisher> telemetry;
     if (plotJuggler) telemetry.emplace().Open();
-    const int count = StreamStatus(context_, servo, int(seconds * 1000), [&](const StreamedStatus& s) {
+    std::string lines;
+    const auto print = [&](const StreamedStatus& s) {
       // The selected servo's stream, as the window publishes it.
       if (telemetry) telemetry->Publish(RecordKind::Info, servo, s.status.values.View());
       json record = {{"schema", kDocumentSchema}, {"servo", servo}, {"time_us", s.timeUs},
                      {"simulated", link_.Simulated()}};
       for (const TelemetryValue& v : s.status.values.View()) record[std::string(v.key)] = v.value;
-      std::cout << record.dump() << "\n";
+      lines += record.dump();
+      lines += '\n';
+    };
+    // One write per batch; the log text nobody shows is let go as often.
+    const auto endBatch = [&] {
       link_.Bus().Log().TakeAll();
-    });
+      std::cout.write(lines.data(), std::streamsize(lines.size())).flush();
+      lines.clear();
+    };
+    const int count = StreamStatus(context_, servo, int(seconds * 1000), print, endBatch);
     std::cout.flush();
     document_["servo"] = servo;
     document_["records"] = count;

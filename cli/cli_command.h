@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ struct Command {
   bool simulation = false;
   int interval = 10;
   bool dryRun = false;  // replay --dry-run: what each line yields, nothing sent
+  // test: who tests which unit where, and what the unit is expected to be.
+  std::string serial, operatorName, station;
+  std::optional<int> expectedId;
+  std::optional<std::string> expectedVersion;
 };
 
 struct Output {

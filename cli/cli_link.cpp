@@ -88,4 +88,9 @@ void Link::Close() {
 
 bool Link::Simulated() const { return connection_ && connection_->Libraries().Simulated(kind_); }
 
+TestedOn Link::Describe() const {
+  if (!connection_) return {kind_, options_.port, false};
+  return DescribeTestedOn(connection_->Libraries(), kind_, options_.port);
+}
+
 }  // namespace vornix::cli

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/channel_providers.h"
+#include "ops/tested_on.h"
 #include "transport/connection.h"
 #include "transport/frame_bus.h"
 
@@ -40,6 +41,8 @@ class Link {
 
   FrameBus& Bus() { return bus_; }
   bool Simulated() const;
+  // The kind, what answers it and whether that is the bench, for a report line.
+  TestedOn Describe() const;
   const std::string& Kind() const { return kind_; }
 
  private:

@@ -145,6 +145,11 @@ int main(int argc, char** argv) {
   CLI::App* test = app.add_subcommand("test", "One-key production test: rotation, both locks; exit 0 only on a pass");
   test->add_option("ID", command.servo, "The servo")->required()->check(CLI::Range(1, 255));
   test->add_option("--report", command.file, "Append the unit's line to this CSV file");
+  test->add_option("--serial", command.serial, "The unit's serial number, for its report line");
+  test->add_option("--operator", command.operatorName, "Who tests, for the report line");
+  test->add_option("--station", command.station, "Where it is tested (test bench, line), for the report line");
+  test->add_option("--expect-id", command.expectedId, "The ID the unit must have")->check(CLI::Range(0, 255));
+  test->add_option("--expect-version", command.expectedVersion, "The identity text the unit must report");
   CLI::App* send = app.add_subcommand("send", "Send one raw frame");
   send->add_option("ID", command.identifier, "Identifier (decimal, or hex with 0x)")->required();
   send->add_option("DATA", data, "Data bytes in hex as a manual row reads them: \"a6 f4 01\" or a6f401, at most 11")

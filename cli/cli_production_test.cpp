@@ -1,12 +1,16 @@
 #include "cli/cli_production_test.h"
 
 #include <QString>
+#include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/version.h"
 #include "cli/cli_document.h"
 #include "ops/identity_query.h"
+#include "ops/one_key_verdict.h"
+#include "ops/op_texts.h"
 #include "ops/test_report.h"
 #include "session/one_key_test_sequence.h"
 
@@ -21,27 +25,52 @@ nlohmann::json Angle(const std::optional<int>& angle) { return angle ? nlohmann:
 
 int RunProductionTest(const Command& command, Link& link, const std::atomic<bool>& cancel, const Output& output) {
   OpClock clock;
+  const OpContext context{link.Bus(), clock, &cancel};
   ServoSession session(link.Bus(), clock);
   if (!output.json) std::cerr << "one-key test of servo " << command.servo << "...\n";
-  const std::string identity = QueryIdentity({link.Bus(), clock, &cancel}, command.servo);
-  OneKeyTestRecord record = RunOneKeyTest(session, command.servo, &cancel);
+  // A unit that does not tell its identity is not turned and locked for a
+  // minute: it fails at once.
+  const IdentityAnswer identity = QueryIdentity(context, command.servo);
+  OneKeyTestRecord record;
+  if (identity.answered) record = RunOneKeyTest(session, command.servo, &cancel);
+  record.servo = command.servo;
+  record.noAnswer = !identity.answered && !context.Cancelled();
+  if (record.noAnswer) record.overall = kFail;
+  record.cancelled = context.Cancelled();
   // Identity texts are single-byte text as the servo sent it.
-  record.version = QString::fromLatin1(identity.data(), qsizetype(identity.size())).toStdString();
+  record.version = QString::fromLatin1(identity.text.data(), qsizetype(identity.text.size())).toStdString();
+  record.toolVersion = kVersion;
+  record.testedOn = link.Describe();
+  record.production = {command.serial, command.operatorName, command.station};
+  if (command.expectedId) record.expectedId = ExpectedIdVerdict(*command.expectedId, command.servo);
+  if (command.expectedVersion) record.expectedVersion = ExpectedVersionVerdict(*command.expectedVersion, identity.text);
   link.Bus().Log().TakeAll();
-  if (cancel.load()) return kExitCancelled;
 
-  int status = record.overall == kPass ? kExitOk : kExitFailed;
-  std::string reportError;
-  if (!command.file.empty() && !AppendTestReport(command.file, record, std::time(nullptr), reportError)) {
+  int status = record.cancelled ? kExitCancelled : record.overall == kPass ? kExitOk : kExitFailed;
+  std::string reportError, reportFile;
+  if (!command.file.empty() && !AppendTestReport(command.file, record, std::time(nullptr), reportError, &reportFile)) {
     std::cerr << "vornix-cli: report not written: " << reportError << "\n";
-    status = kExitFile;
+    if (!record.cancelled) status = kExitFile;
   }
+  std::string reportNote;
+  if (!reportFile.empty() && reportFile != command.file) {
+    char text[1024];
+    std::snprintf(text, sizeof text, op_texts::kReportStartedBeside, reportFile.c_str());
+    reportNote = text;
+    if (!output.json) std::cerr << reportNote << "\n";
+  }
+  nlohmann::json failed = nlohmann::json::array();
+  for (const FailedCheck& check : FailedChecks(record)) failed.push_back(check.key);
   nlohmann::json doc = {{"command", "test"},
-                        {"adapter", link.Kind()},
-                        {"simulated", link.Simulated()},
+                        {"adapter", record.testedOn.adapter},
+                        {"channel", record.testedOn.channel},
+                        {"simulated", record.testedOn.simulated},
+                        {"tool_version", record.toolVersion},
                         {"servo", record.servo},
+                        {"answered", identity.answered},
                         {"version", record.version},
                         {"direction", Word(record.direction)},
+                        {"still_turning_after_stop", record.stillTurning},
                         {"sensor", Word(record.sensor)},
                         {"lock_plus_178", Word(record.lockPlus)},
                         {"lock_minus_178", Word(record.lockMinus)},
@@ -51,14 +80,24 @@ int RunProductionTest(const Command& command, Link& link, const std::atomic<bool
                         {"n_rev", record.nRev},
                         {"angle_plus_178", Angle(record.anglePlus)},
                         {"angle_minus_178", Angle(record.angleMinus)},
-                        {"overall", Word(record.overall)}};
-  if (!command.file.empty()) doc["report"] = command.file;
+                        {"expected_id", Word(record.expectedId)},
+                        {"expected_version", Word(record.expectedVersion)},
+                        {"serial", record.production.serial},
+                        {"operator", record.production.operatorName},
+                        {"station", record.production.station},
+                        {"overall", record.cancelled ? "cancelled" : Word(record.overall)},
+                        {"verdict", std::string(OneKeyVerdictWord(record))},
+                        {"verdict_text", OneKeyVerdictText(record)},
+                        {"failed_checks", failed}};
+  if (!command.file.empty()) doc["report"] = reportFile.empty() ? command.file : reportFile;
+  if (!reportNote.empty()) doc["report_note"] = reportNote;
   if (!reportError.empty()) doc["report_error"] = reportError;
   if (output.json) {
-    PrintDocument(doc, status, reportError.empty() ? Word(record.overall) : reportError);
+    PrintDocument(doc, status, reportError.empty() ? OneKeyVerdictText(record) : reportError);
     return status;
   }
-  std::cout << "servo " << record.servo << " " << record.version << (link.Simulated() ? " (simulated bench)" : "")
+  if (record.noAnswer) std::cout << op_texts::kNoAnswer << "\n";
+  std::cout << "servo " << record.servo << " " << record.version << (record.testedOn.simulated ? " (simulated bench)" : "")
             << "\n";
   for (const char* key : {"direction", "sensor", "lock_plus_178", "lock_minus_178"})
     std::cout << key << " " << doc[key].get<std::string>() << "\n";
@@ -66,7 +105,10 @@ int RunProductionTest(const Command& command, Link& link, const std::atomic<bool
             << record.nRev << "\n";
   std::cout << "angle_plus_178 " << doc["angle_plus_178"].dump() << " angle_minus_178 " << doc["angle_minus_178"].dump()
             << "\n";
-  std::cout << "overall " << Word(record.overall) << "\n";
+  std::cout << "overall " << doc["overall"].get<std::string>() << "\n";
+  // The verdict in words, with the checks that failed.
+  const std::string checks = FailedCheckNames(record);
+  std::cout << OneKeyVerdictWord(record) << (checks.empty() ? "" : "：" + checks) << "\n";
   return status;
 }
 

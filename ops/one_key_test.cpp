@@ -13,6 +13,7 @@ void TakeRotationFigures(const RotationTest& test, OneKeyTestRecord& record) {
   record.rRev = test.ReverseResult();
   record.nFwd = test.ForwardSamples();
   record.nRev = test.ReverseSamples();
+  record.stillTurning = test.StillTurningAfterStop();
 }
 
 }  // namespace vornix

@@ -58,6 +58,23 @@ inline constexpr char kExpectedIdLabel[] = "期望ID:";
 inline constexpr char kExpectedVersionLabel[] = "期望软件版本:";  // ASCII colon: the dialog's own ends in "："
 // The per-unit report could not take a test's line (the verdicts stand).
 inline constexpr char kReportNotWritten[] = "测试报告无法写入：%s";
+// A report file whose header is an older one is not mixed with new lines.
+inline constexpr char kReportStartedBeside[] = "测试报告文件的表头是旧版本，本次记录写入新文件：%s";
+// The one-key test's outcome in words, beside the label colours.
+inline constexpr char kOneKeyPassed[] = "一键测试合格";
+inline constexpr char kOneKeyFailed[] = "一键测试不合格：";  // the failed checks follow
+inline constexpr char kOneKeyCancelled[] = "一键测试已取消";
+inline constexpr char kVerdictPass[] = "合格";
+inline constexpr char kVerdictFail[] = "不合格";
+inline constexpr char kVerdictCancelled[] = "已取消";
+inline constexpr char kCheckSeparator[] = "、";
+// The checks by the names of their buttons.
+inline constexpr char kCheckDirection[] = "方向测试";
+inline constexpr char kCheckSensor[] = "传咸器测试";
+inline constexpr char kCheckLockPlus[] = "锁位到178度";
+inline constexpr char kCheckLockMinus[] = "锁位到-178度";
+// Why the direction failed, when the shaft did not come to rest after a stop.
+inline constexpr char kStillTurningAfterStop[] = "停止后仍在转动";
 
 }  // namespace vornix::op_texts
 

@@ -14,6 +14,7 @@
 #include "script/text_script.h"
 #include "servo/commands.h"
 #include "telemetry/telemetry_publisher.h"
+#include "transport/timer_slack.h"
 
 namespace vornix {
 namespace {
@@ -36,6 +37,7 @@ class Waits {
 
   // Sleeps until `deadline`; false as soon as the run is stopped.
   bool SleepUntil(Clock::time_point deadline) const {
+    UseBusTimerSlack();
     std::unique_lock lock(c_.wake.lock);
     return !c_.wake.condition.wait_until(lock, deadline, [this] { return !Running(); });
   }

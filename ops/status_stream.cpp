@@ -1,5 +1,8 @@
 #include "ops/status_stream.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "ops/servo_commands.h"
 #include "servo/commands.h"
 #include "servo/replies.h"
@@ -7,25 +10,38 @@
 
 namespace vornix {
 namespace {
-// How long the stream waits between looks at the ring; the ring holds what
-// arrives meanwhile.
-constexpr int kRingLookMs = 2;
+// After a batch the stream lets the ring gather the next one for this long,
+// so a fast stream costs one wake-up and one print per batch, not per frame.
+constexpr int kBatchGatherMs = 20;
+// The longest wait on the ring before the stream looks at its end and cancel flag.
+constexpr int64_t kLongestRingWaitUs = 50000;
+
+bool IsStreamedStatus(const FrameRecord& frame, int servo) {
+  return frame.id[0] == servo && IsStatusReply(frame) && frame.data[0] == opcode::kAnglePrint;
+}
 }  // namespace
 
 int StreamStatus(const OpContext& context, int servo, int durationMs,
-                 const std::function<void(const StreamedStatus&)>& onStatus) {
+                 const std::function<void(const StreamedStatus&)>& onStatus, const std::function<void()>& onBatchEnd) {
   ReceiveState& ring = context.bus.Receive();
+  const auto wanted = [servo](const FrameRecord& frame) { return IsStreamedStatus(frame, servo); };
   ring.DiscardUnread();
   SendAnglePrint(context, servo, true);
   int count = 0;
   const int64_t end = context.clock.NowUs() + int64_t(durationMs) * 1000;
-  while (context.clock.NowUs() < end && context.Sleep(kRingLookMs)) {
+  for (int64_t now = context.clock.NowUs(); now < end && !context.Cancelled(); now = context.clock.NowUs()) {
+    if (!ring.WaitForUnread(std::chrono::microseconds(std::min(end - now, kLongestRingWaitUs)), wanted)) continue;
     FrameRecord frame;
+    int batch = 0;
     while (ring.TakeOldest(frame)) {
-      if (frame.id[0] != servo || !IsStatusReply(frame) || frame.data[0] != opcode::kAnglePrint) continue;
+      if (!wanted(frame)) continue;
       onStatus({elapsed_us(), DecodeStatusReply(frame)});
-      ++count;
+      ++batch;
     }
+    count += batch;
+    if (batch > 0 && onBatchEnd) onBatchEnd();
+    // One sleep, not cut into slices: a cancel waits at most this long.
+    context.clock.SleepMs(int(std::min<int64_t>(kBatchGatherMs, (end - context.clock.NowUs()) / 1000)));
   }
   SendAnglePrint(context, servo, false);
   return count;

@@ -15,8 +15,10 @@ struct StreamedStatus {
 };
 
 // Runs for `durationMs` of the context's clock, or until cancelled; returns
-// how many status frames were handed on.
+// how many status frames were handed on. The frames come in batches, each
+// ended by `onBatchEnd` (when given), the moment to show them.
 int StreamStatus(const OpContext& context, int servo, int durationMs,
-                 const std::function<void(const StreamedStatus&)>& onStatus);
+                 const std::function<void(const StreamedStatus&)>& onStatus,
+                 const std::function<void()>& onBatchEnd = {});
 
 }  // namespace vornix

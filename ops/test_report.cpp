@@ -8,10 +8,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ops/one_key_verdict.h"
+
 namespace vornix {
 namespace {
 
 const char* VerdictWord(uint8_t verdict) { return verdict == kPass ? "pass" : verdict == kFail ? "fail" : "none"; }
+
+const char* YesNo(bool yes) { return yes ? "yes" : "no"; }
 
 std::string Angle(const std::optional<int>& angle) { return angle ? std::to_string(*angle) : std::string(); }
 
@@ -48,11 +52,41 @@ bool WriteAll(int fd, const std::string& bytes, std::string& error) {
   return false;
 }
 
+// The first line of the file at `path`, without its line end; empty when
+// the file is missing or empty.
+std::string FirstLine(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char head[1024];
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  if (n <= 0) return {};
+  std::string line(head, size_t(n));
+  return line.substr(0, line.find_first_of("\r\n"));
+}
+
+// The file the line goes to: `path`, unless it holds another header.
+std::string ReportFileFor(const std::string& path) {
+  const std::string header = TestReportHeader().substr(0, TestReportHeader().size() - 2);
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string stem = hasExtension ? path.substr(0, dot) : path;
+  const std::string extension = hasExtension ? path.substr(dot) : "";
+  std::string candidate = path;
+  for (int n = 2;; ++n) {
+    const std::string first = FirstLine(candidate);
+    if (first.empty() || first == header) return candidate;
+    candidate = stem + "-" + std::to_string(n) + extension;
+  }
+}
+
 }  // namespace
 
 std::string TestReportHeader() {
   return "time,servo,version,direction,sensor,lock_plus_178,lock_minus_178,r_fwd,r_rev,n_fwd,n_rev,"
-         "angle_plus_178,angle_minus_178,overall\r\n";
+         "angle_plus_178,angle_minus_178,overall,tool_version,adapter,channel,simulated,version_shown,"
+         "expected_id,expected_version,serial,operator,station,verdict\r\n";
 }
 
 std::string TestReportLine(const OneKeyTestRecord& r, std::time_t at) {
@@ -60,11 +94,21 @@ std::string TestReportLine(const OneKeyTestRecord& r, std::time_t at) {
   for (uint8_t verdict : {r.direction, r.sensor, r.lockPlus, r.lockMinus})
     line += std::string(",") + VerdictWord(verdict);
   for (int figure : {r.rFwd, r.rRev, r.nFwd, r.nRev}) line += "," + std::to_string(figure);
-  line += "," + Angle(r.anglePlus) + "," + Angle(r.angleMinus) + "," + VerdictWord(r.overall) + "\r\n";
+  line += "," + Angle(r.anglePlus) + "," + Angle(r.angleMinus) + ",";
+  line += r.cancelled ? "cancelled" : VerdictWord(r.overall);
+  line += "," + Field(r.toolVersion) + "," + Field(r.testedOn.adapter) + "," + Field(r.testedOn.channel) + "," +
+          YesNo(r.testedOn.simulated);
+  line += "," + Field(r.versionShown == r.version ? std::string() : r.versionShown);
+  line += std::string(",") + VerdictWord(r.expectedId) + "," + VerdictWord(r.expectedVersion);
+  line += "," + Field(r.production.serial) + "," + Field(r.production.operatorName) + "," +
+          Field(r.production.station) + "," + Field(OneKeyVerdictText(r)) + "\r\n";
   return line;
 }
 
-bool AppendTestReport(const std::string& path, const OneKeyTestRecord& record, std::time_t at, std::string& error) {
+bool AppendTestReport(const std::string& requested, const OneKeyTestRecord& record, std::time_t at,
+                      std::string& error, std::string* writtenTo) {
+  const std::string path = ReportFileFor(requested);
+  if (writtenTo) *writtenTo = path;
   const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = path + ": " + std::strerror(errno);

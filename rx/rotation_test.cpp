@@ -21,6 +21,7 @@ void RotationTest::Begin() {
   fwdAnalysed_ = revAnalysed_ = false;
   rFwd_ = rRev_ = 0;
   direction_ = sensor_ = kNotJudged;
+  watching_ = stillTurning_ = false;
   motion_.phase = 0;
 }
 
@@ -77,7 +78,22 @@ bool RotationTest::AnalyseOnce(bool forward) {
   firstWrap_ = true;
   motion_.phase = 1;
   host_.CommandStop();
+  watching_ = true;
+  watched_ = 0;
   return true;
+}
+
+void RotationTest::WatchStop(int position) {
+  if (!watching_) return;
+  afterStop_[size_t(watched_++)] = int16_t(position);
+  if (watched_ < stop_settle::kWatchFrames) return;
+  watching_ = false;
+  if (JudgeStopSettle(afterStop_).settled) return;
+  // Turning on after the stop is a fault of the direction of motion: however
+  // its wraps counted, the unit does not do what it is told.
+  stillTurning_ = true;
+  direction_ = kFail;
+  host_.DirectionJudged(direction_);
 }
 
 RotationTest::SensorJudgement RotationTest::JudgeSensor(const RotationAnalysis* forward, int rFwd,
@@ -111,6 +127,7 @@ void RotationTest::Step(int position) {
       JudgeDirection(position);
     }
   }
+  WatchStop(position);
   switch (step_) {
     case 1:
       Collect(forward_, nFwd_, position);

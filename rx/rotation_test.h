@@ -13,6 +13,7 @@
 
 #include "rx/rotation_analysis.h"
 #include "rx/rotation_step.h"
+#include "rx/stop_settle.h"
 
 namespace vornix {
 
@@ -74,6 +75,8 @@ class RotationTest : public RotationStepSink {
   int ForwardSamples() const { return nFwd_; }
   int ReverseSamples() const { return nRev_; }
   int CurrentStep() const { return step_; }
+  // The direction failed because the shaft did not come to rest after a stop.
+  bool StillTurningAfterStop() const { return stillTurning_; }
 
   // The label text of step 5: ">%02d/1000\%02d<" with both results, or
   // "%d/||\%d" with both sample counts when they differ by more than 15 % of
@@ -91,6 +94,8 @@ class RotationTest : public RotationStepSink {
   // Steps 2 and 4: analyse the revolution just collected, once.
   bool AnalyseOnce(bool forward);
   void TimeOut();
+  // The frames after a stop, until the watch is full; then the settle judgement.
+  void WatchStop(int position);
   void End();
 
   MotionState& motion_;
@@ -109,6 +114,10 @@ class RotationTest : public RotationStepSink {
   int rFwd_ = 0, rRev_ = 0;
   uint8_t direction_ = kNotJudged;
   uint8_t sensor_ = kNotJudged;
+  bool watching_ = false;
+  int watched_ = 0;
+  std::array<int16_t, stop_settle::kWatchFrames> afterStop_{};
+  bool stillTurning_ = false;
 };
 
 }  // namespace vornix

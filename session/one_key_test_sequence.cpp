@@ -104,6 +104,7 @@ void OneKeyTestSequence::Cancel() {
 
 void OneKeyTestSequence::Finish(bool cancelled) {
   cancelled_ = cancelled;
+  record_.cancelled = cancelled;
   TakeRotationFigures(rotation_, record_);
   record_.overall = cancelled ? kFail : OverallVerdict(record_.direction, record_.sensor, record_.lockPlus,
                                                        record_.lockMinus);

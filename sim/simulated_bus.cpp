@@ -27,7 +27,7 @@ void SimulatedBus::Open(const LinkConfig& link) {
   link_ = link;
   for (auto& servo : servos_) servo->SetLink(ServoLinkOf(link));
   open_ = true;
-  if (readerWaiting_) sent_.Raise();
+  if (readerWaiting_) SetReaderWakeUp(clock_());
 }
 
 void SimulatedBus::Close() {
@@ -37,7 +37,7 @@ void SimulatedBus::Close() {
 }
 
 bool SimulatedBus::Send(const CanFrame& frame, bool fd) {
-  std::unique_lock lock(mutex_);
+  std::lock_guard lock(mutex_);
   if (!open_ || frame.length > kMaxFrameData) return false;
   if (link_.kind == LinkKind::kClassicCan && (fd || frame.length > kClassicFrameData)) return false;
   if (link_.kind == LinkKind::kCanFd && !fd && frame.length > kClassicFrameData) return false;
@@ -58,10 +58,8 @@ bool SimulatedBus::Send(const CanFrame& frame, bool fd) {
       Transmit(i, reply);
     }
   }
-  // Raised outside the lock, so the woken reader does not at once wait for it.
-  const bool wakeReader = readerWaiting_;
-  lock.unlock();
-  if (wakeReader) sent_.Raise();
+  // An answer due before the sleeping reader's wake-up brings that forward.
+  if (readerWaiting_ && NextDueUs() < readerWakeUpUs_) SetReaderWakeUp(now);
   return true;
 }
 
@@ -79,7 +77,17 @@ bool SimulatedBus::Receive(CanFrame& frame, bool& fd) {
 
 int64_t SimulatedBus::NextDueUs() const {
   int64_t due = toTool_.empty() ? INT64_MAX : toTool_.top().atUs;
-  for (const auto& servo : servos_) due = std::min(due, servo->NextStreamUs());
+  for (const auto& servo : servos_) {
+    const int64_t next = servo->NextStreamUs();
+    if (next == INT64_MAX) continue;
+    int64_t wireUs = 0;
+    if (config_.bitTiming) {
+      CanFrame status;
+      status.length = servo->StatusLength();
+      wireUs = FrameDurationUs(status, status.length > kClassicFrameData, link_);
+    }
+    due = std::min(due, next + wireUs);
+  }
   return due;
 }
 
@@ -93,16 +101,29 @@ int64_t SimulatedBus::UntilNextFrameUs() const {
 WaitOutcome SimulatedBus::WaitForFrame(const WakeSignal& wake, std::chrono::microseconds timeout) {
   {
     std::lock_guard lock(mutex_);
-    const int64_t due = open_ ? NextDueUs() : INT64_MAX;
-    if (due != INT64_MAX) timeout = std::min(timeout, std::chrono::microseconds(std::max<int64_t>(0, due - clock_())));
-    if (timeout.count() == 0) return WaitOutcome::kReady;
-    sent_.Clear();
+    const int64_t now = clock_();
+    if (open_ && NextDueUs() <= now) return WaitOutcome::kReady;
+    SetReaderWakeUp(now);
     readerWaiting_ = true;
   }
   std::string noCause;
-  const WaitOutcome outcome = WaitReadable(sent_.Descriptor(), wake, timeout, noCause);
-  readerWaiting_ = false;  // a Send that still raises only ends the next wait early
+  const WaitOutcome outcome = WaitReadable(due_.Descriptor(), wake, timeout, noCause);
+  std::lock_guard lock(mutex_);
+  readerWaiting_ = false;
   return outcome == WaitOutcome::kTimedOut ? WaitOutcome::kReady : outcome;
+}
+
+bool SimulatedBus::ReaderWaiting() const {
+  std::lock_guard lock(mutex_);
+  return readerWaiting_;
+}
+
+void SimulatedBus::SetReaderWakeUp(int64_t nowUs) {
+  readerWakeUpUs_ = open_ ? NextDueUs() : INT64_MAX;
+  if (readerWakeUpUs_ == INT64_MAX)
+    due_.Disarm();
+  else
+    due_.SetIn(readerWakeUpUs_ - nowUs);
 }
 
 void SimulatedBus::AdvanceTo(int64_t nowUs) {

@@ -5,10 +5,10 @@
 // The bus has no thread of its own: each Send and Receive first brings the
 // servos up to the present moment, so streams keep their rate as long as
 // somebody receives. The bus says when its next frame falls due, so a reader
-// can sleep until then (or until a request comes, which may bring an answer
-// sooner). Send, Receive and the wait may be called from different threads.
+// can sleep until then; a request that brings an answer sooner moves the
+// reader's wake-up without waking it. Send, Receive and the wait may be
+// called from different threads.
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -21,6 +21,7 @@
 
 #include "sim/bench_config.h"
 #include "sim/bus_timing.h"
+#include "sim/due_timer.h"
 #include "sim/simulated_servo.h"
 #include "transport/receive_wait.h"
 
@@ -44,9 +45,13 @@ class SimulatedBus {
   // Microseconds until the next frame for the tool falls due: 0 when one is
   // due now, INT64_MAX when none is coming until somebody sends.
   int64_t UntilNextFrameUs() const;
-  // Sleeps until the next frame falls due, a frame is sent to the bus, `wake`
-  // is raised or `timeout` passes.
+  // Sleeps until the next frame falls due (also one that a request sent
+  // meanwhile brings), `wake` is raised or `timeout` passes. One reader at a time.
   WaitOutcome WaitForFrame(const WakeSignal& wake, std::chrono::microseconds timeout);
+  // Whether a reader sleeps in WaitForFrame, and the descriptor it sleeps on:
+  // readable only once a frame falls due while one sleeps.
+  bool ReaderWaiting() const;
+  int WaitDescriptor() const { return due_.Descriptor(); }
 
   // Lets a caller look at the servos while nothing else touches them.
   void Inspect(const std::function<void(const std::vector<std::unique_ptr<SimulatedServo>>&)>& look) const;
@@ -73,7 +78,11 @@ class SimulatedBus {
   };
 
   void AdvanceTo(int64_t nowUs);
-  int64_t NextDueUs() const;  // under mutex_
+  // The soonest the next frame for the tool can be there: a queued frame's
+  // time, or a stream's next frame after its time on the wire; under mutex_.
+  int64_t NextDueUs() const;
+  // Sets the reader's wake-up to the next frame due; under mutex_.
+  void SetReaderWakeUp(int64_t nowUs);
   void Transmit(size_t servo, const TimedFrame& frame);
   void Schedule(const TimedFrame& frame, bool inTurn);
 
@@ -90,8 +99,9 @@ class SimulatedBus {
   uint64_t lost_ = 0;
   std::vector<TimedFrame> scratch_;
   std::deque<ReceivedFrame> history_;
-  std::atomic<bool> readerWaiting_{false};  // a Send then signals sent_
-  WakeSignal sent_;
+  bool readerWaiting_ = false;          // only then does a Send look at due_
+  int64_t readerWakeUpUs_ = INT64_MAX;  // what due_ is set to, in bus time
+  DueTimer due_;
 };
 
 }  // namespace vornix::sim

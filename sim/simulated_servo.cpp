@@ -293,7 +293,6 @@ CanFrame SimulatedServo::StatusFrame(int64_t atUs) {
   CanFrame frame;
   frame.id[0] = id_;
   frame.format = kStandardFormat;
-  frame.length = 8;
   for (int k = 0; k < 8; ++k) frame.data[k] = uint8_t(header >> (8 * k));
   // The longer forms carry made-up but lively sensor values.
   const double t = double(atUs) * 1e-6;
@@ -301,14 +300,19 @@ CanFrame SimulatedServo::StatusFrame(int64_t atUs) {
     frame.data[at] = uint8_t(value);
     frame.data[at + 1] = uint8_t(value >> 8);
   };
-  if (config_.kind == ServoKind::kChannel && link_.canFd) {
-    frame.length = 24;
+  frame.length = StatusLength();
+  if (frame.length == 24) {
     for (int ch = 0; ch < 8; ++ch) put16(8 + 2 * ch, int(std::lround(1000.0 * std::sin(t * (ch + 1)))));
-  } else if (config_.kind == ServoKind::kTactile && link_.canFd) {
-    frame.length = 32;
+  } else if (frame.length == 32) {
     for (int k = 0; k < 12; ++k) put16(8 + 2 * k, int(std::lround(2000.0 + 1500.0 * std::sin(t * 2.0 + k))));
   }
   return frame;
+}
+
+uint8_t SimulatedServo::StatusLength() const {
+  if (config_.kind == ServoKind::kChannel && link_.canFd) return 24;
+  if (config_.kind == ServoKind::kTactile && link_.canFd) return 32;
+  return 8;
 }
 
 int64_t SimulatedServo::NextStreamUs() const {

@@ -50,6 +50,9 @@ class SimulatedServo {
   void StreamUntil(int64_t nowUs, std::vector<TimedFrame>& out);
   // When its next status frame falls due; INT64_MAX while it streams nothing.
   int64_t NextStreamUs() const;
+  // The data length of its status frames on the present link: 8, or 24 and 32
+  // for the channel and tactile forms on CAN FD.
+  uint8_t StatusLength() const;
 
   uint8_t Id() const { return id_; }
   const ServoConfig& Config() const { return config_; }

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "transport/timer_slack.h"
+
 namespace vornix {
 namespace {
 // A pause is cut into slices this long (real time) so a stop request ends it promptly.
@@ -16,6 +18,7 @@ int64_t OpClock::NowUs() const {
 }
 
 bool OpClock::SleepMs(int ms, const std::atomic<bool>& stop) const {
+  UseBusTimerSlack();
   const int64_t end = NowUs() + int64_t(ms) * 1000;
   for (int64_t now = NowUs(); now < end; now = NowUs()) {
     if (stop.load()) return false;
@@ -26,6 +29,7 @@ bool OpClock::SleepMs(int ms, const std::atomic<bool>& stop) const {
 }
 
 void OpClock::SleepMs(int ms) const {
+  UseBusTimerSlack();
   if (ms > 0) std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms) * 1000 / speedUp_));
 }
 

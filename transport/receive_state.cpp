@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "transport/timer_slack.h"
+
 namespace vornix {
 
 void ReceiveState::Store(const CanFrame& frame) {
   const uint8_t length = std::min<uint8_t>(frame.length, kMaxFrameData);
-  bool readerWaits = false;
+  bool wanted = false;
   {
     std::lock_guard lock(ringLock_);
     rxSeen_ = 1;
@@ -28,9 +30,20 @@ void ReceiveState::Store(const CanFrame& frame) {
       ++dropped_;
     }
     writeIndex_ = next;
-    readerWaits = waitingReaders_ > 0;
+    wanted = waiters_ != nullptr && FindWaitersFor(slot);
   }
-  if (readerWaits) stored_.notify_all();
+  // Outside the lock, so the woken reader does not at once wait for it.
+  if (wanted) stored_.notify_all();
+}
+
+bool ReceiveState::FindWaitersFor(const FrameRecord& stored) {
+  bool any = false;
+  for (Waiter* w = waiters_; w != nullptr; w = w->next) {
+    if (w->found || (w->wanted && !w->wanted(stored))) continue;
+    w->found = true;
+    any = true;
+  }
+  return any;
 }
 
 void ReceiveState::DiscardUnread() {
@@ -59,12 +72,28 @@ int ReceiveState::UnreadCount() const {
   return int((writeIndex_ + kRxRingSlots - readIndex_) % kRxRingSlots);
 }
 
-bool ReceiveState::WaitForUnread(std::chrono::microseconds timeout) const {
+bool ReceiveState::HasUnread(const FrameWanted& wanted) const {
+  if (!wanted) return readIndex_ != writeIndex_;
+  for (uint32_t i = readIndex_; i != writeIndex_; i = Next(i))
+    if (wanted(slots_[i])) return true;
+  return false;
+}
+
+bool ReceiveState::WaitForUnread(std::chrono::microseconds timeout, const FrameWanted& wanted) const {
+  UseBusTimerSlack();
   std::unique_lock lock(ringLock_);
-  ++waitingReaders_;
-  const bool unread = stored_.wait_for(lock, timeout, [this] { return readIndex_ != writeIndex_; });
-  --waitingReaders_;
-  return unread;
+  if (HasUnread(wanted)) return true;
+  Waiter self{wanted};
+  self.next = waiters_;
+  waiters_ = &self;
+  stored_.wait_for(lock, timeout, [&self] { return self.found; });
+  for (Waiter** w = &waiters_; *w != nullptr; w = &(*w)->next) {
+    if (*w == &self) {
+      *w = self.next;
+      break;
+    }
+  }
+  return self.found;
 }
 
 LastRxFrame ReceiveState::CopyLast() const {

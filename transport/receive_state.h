@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <span>
 
@@ -17,6 +18,9 @@ namespace vornix {
 
 inline constexpr int kRxRingSlots = 4096;
 inline constexpr int kRxRingMaxUnread = kRxRingSlots - 1;
+
+// The unread frame a reader waits for; an empty one takes any frame.
+using FrameWanted = std::function<bool(const FrameRecord&)>;
 
 class ReceiveState {
  public:
@@ -31,8 +35,10 @@ class ReceiveState {
   // null) into `out`, as many as it has room for, without taking them; returns how many.
   int PeekUnread(std::span<FrameRecord> out, bool (*wanted)(const FrameRecord&) = nullptr) const;
   int UnreadCount() const;
-  // Waits up to `timeout` for an unread frame; true when there is one.
-  bool WaitForUnread(std::chrono::microseconds timeout) const;
+  // Waits up to `timeout` for an unread frame that `wanted` accepts; true when
+  // one is there. Only such a frame wakes the reader, and the receive thread
+  // wakes it itself as it stores the frame.
+  bool WaitForUnread(std::chrono::microseconds timeout, const FrameWanted& wanted = {}) const;
 
   LastRxFrame CopyLast() const;
   uint32_t RxSeen() const;
@@ -41,17 +47,26 @@ class ReceiveState {
   uint64_t DroppedCount() const;
 
  private:
+  // A reader blocked in WaitForUnread, on its own stack, linked in under RingLock.
+  struct Waiter {
+    const FrameWanted& wanted;
+    bool found = false;
+    Waiter* next = nullptr;
+  };
+
   static uint32_t Next(uint32_t index) { return (index + 1) % kRxRingSlots; }
+  bool HasUnread(const FrameWanted& wanted) const;  // under RingLock
+  bool FindWaitersFor(const FrameRecord& stored);   // under RingLock; true when one wanted it
 
   mutable std::mutex ringLock_;
-  mutable std::condition_variable stored_;
+  mutable std::condition_variable stored_;  // notified outside the lock, when a waiter's frame came
   std::array<FrameRecord, kRxRingSlots> slots_{};
   uint32_t writeIndex_ = 0;
   uint32_t readIndex_ = 0;
   LastRxFrame last_{};
   uint32_t rxSeen_ = 0;
   uint64_t dropped_ = 0;
-  mutable int waitingReaders_ = 0;  // only then does a store notify
+  mutable Waiter* waiters_ = nullptr;  // only these does a store look at
 };
 
 }  // namespace vornix

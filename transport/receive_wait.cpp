@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "transport/timer_slack.h"
+
 namespace vornix {
 namespace {
 
@@ -17,10 +19,10 @@ timespec ToTimespec(std::chrono::microseconds timeout) {
   return timespec{time_t(us / 1000000), long(us % 1000000) * 1000};
 }
 
+// An eventfd hands its whole count to one read.
 void DrainEventFd(int fd) {
   uint64_t count = 0;
-  while (::read(fd, &count, sizeof count) > 0) {
-  }
+  [[maybe_unused]] const ssize_t n = ::read(fd, &count, sizeof count);
 }
 
 }  // namespace
@@ -39,6 +41,7 @@ void WakeSignal::Raise() {
 void WakeSignal::Clear() { DrainEventFd(fd_); }
 
 WaitOutcome WakeSignal::Sleep(std::chrono::microseconds timeout) const {
+  UseBusTimerSlack();
   pollfd waiting{fd_, POLLIN, 0};
   const timespec limit = ToTimespec(timeout);
   return ::ppoll(&waiting, 1, &limit, nullptr) > 0 ? WaitOutcome::kWoken : WaitOutcome::kTimedOut;
@@ -46,6 +49,7 @@ WaitOutcome WakeSignal::Sleep(std::chrono::microseconds timeout) const {
 
 WaitOutcome WaitReadable(int fd, const WakeSignal& wake, std::chrono::microseconds timeout, std::string& cause,
                          int extra) {
+  UseBusTimerSlack();
   pollfd waiting[3] = {{wake.Descriptor(), POLLIN, 0}, {fd, POLLIN, 0}, {extra, POLLIN, 0}};
   const timespec limit = ToTimespec(timeout);
   const int n = ::ppoll(waiting, extra >= 0 ? 3 : 2, &limit, nullptr);

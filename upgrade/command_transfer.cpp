@@ -84,17 +84,20 @@ class CommandTransfer {
     while (pos < size) {
       if (job_.StopRequested()) return false;
       job_.state.progress = uint8_t(uint64_t(pos) * 100 / size);
+      const uint32_t acknowledged = pos + payload;
+      const auto isAcknowledgement = [target = job_.target, acknowledged](const FrameRecord& frame) {
+        return IsUpgradeReply(frame, opcode::kUpgradeData, target) && Le24(&frame.data[1]) == acknowledged;
+      };
       FrameRecord frame;
       while (ring_.TakeOldest(frame)) {
-        if (!IsUpgradeReply(frame, opcode::kUpgradeData, job_.target) || Le24(&frame.data[1]) != pos + payload)
-          continue;
+        if (!isAcknowledgement(frame)) continue;
         t1 = job_.clock.NowUs();
-        pos += payload;
+        pos = acknowledged;
         if (pos < size) SendData(pos);
         break;  // later frames stay for the next pass
       }
       if (job_.clock.NowUs() - t1 > job_.SecondsToUs(kLimitSeconds)) return false;
-      job_.WaitForAnswer();
+      if (pos != acknowledged) job_.WaitForAnswer(isAcknowledgement);
     }
     return true;
   }

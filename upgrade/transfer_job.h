@@ -20,9 +20,12 @@ struct TransferJob {
   UpgradeImage image;
 
   bool StopRequested() const { return state.stopRequested.load(); }
-  // Waits (real time, not this clock's) for an answer in the ring, at most one
-  // slice, so that the caller looks at its stop flag and limits between slices.
-  bool WaitForAnswer() const { return bus.Receive().WaitForUnread(std::chrono::milliseconds(1)); }
+  // Waits (real time, not this clock's) for an answer in the ring, the one
+  // `wanted` accepts when given, at most one slice, so that the caller looks
+  // at its stop flag and limits between slices. The answer itself wakes it.
+  bool WaitForAnswer(const FrameWanted& wanted = {}) const {
+    return bus.Receive().WaitForUnread(std::chrono::milliseconds(1), wanted);
+  }
   int64_t SecondsToUs(int seconds) const { return int64_t(seconds) * 1'000'000; }
 };
 

@@ -1,8 +1,11 @@
 // Log view flush: time to insert 1,000 lines at the end, scroll to the bottom
 // and repaint when the view already holds 0, 1,000,000 and 2,000,000 lines,
-// and the memory the view holds. Runs offscreen.
+// and the memory the view holds. Runs offscreen. After each clear the event
+// loop runs until the view has given back what the clear set aside, as it
+// does in the window, so the memory figure holds only the lines kept.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <algorithm>
@@ -46,6 +49,20 @@ long ResidentKiB() {
   return 0;
 }
 
+// Turns of the event loop until the view's memory has stopped shrinking.
+void ClearAndGiveBack(vornix::LogView& view) {
+  view.Clear();
+  QElapsedTimer waited;
+  waited.start();
+  size_t held = view.Lines().MemoryBytes();
+  for (int unchanged = 0; unchanged < 50 && waited.elapsed() < 5000;) {
+    QCoreApplication::processEvents();
+    const size_t now = view.Lines().MemoryBytes();
+    unchanged = now == held ? unchanged + 1 : 0;
+    held = now;
+  }
+}
+
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 }  // namespace
@@ -56,14 +73,13 @@ int main(int argc, char** argv) {
   int counter = 0;
   const std::string flushText = Batch(kLinesPerFlush, counter);
 
-  const long before = ResidentKiB();
   vornix::LogView view;
   view.resize(800, 600);
   view.show();
   std::printf("log view flush: %d lines inserted, scrolled to the bottom and repainted (%d flushes)\n", kLinesPerFlush,
               kFlushes);
   for (size_t fill : {size_t(0), size_t(1'000'000), size_t(2'000'000)}) {
-    view.Clear();
+    ClearAndGiveBack(view);
     while (view.LineCount() - 1 < fill)
       view.AppendText(Batch(int(std::min<size_t>(100'000, fill - (view.LineCount() - 1))), counter));
     std::vector<double> times;
@@ -77,12 +93,15 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     std::printf("  holding %7zu lines: median %.3f ms, worst %.3f ms\n", fill, times[kFlushes / 2], times.back());
   }
-  view.Clear();
+  ClearAndGiveBack(view);
+  const long emptied = ResidentKiB();
   while (view.LineCount() - 1 < 2'000'000) view.AppendText(Batch(100'000, counter));
-  std::printf("  memory at %zu lines: %.1f MB held by the view (%.1f bytes/line), resident growth %.1f MB\n",
-              view.LineCount() - 1, view.Lines().MemoryBytes() / 1e6, double(view.Lines().MemoryBytes()) / 2e6,
-              (ResidentKiB() - before) / 1024.0);
-  view.Clear();
+  std::printf(
+      "  memory at %zu lines: %.1f MB held by the view (%.1f bytes/line), resident growth from the emptied view %.1f "
+      "MB\n",
+      view.LineCount() - 1, view.Lines().MemoryBytes() / 1e6, double(view.Lines().MemoryBytes()) / 2e6,
+      (ResidentKiB() - emptied) / 1024.0);
+  ClearAndGiveBack(view);
 
   // The stock widget for comparison, at a tenth of the fill (it holds far more per line).
   const long stockBefore = ResidentKiB();

@@ -6,49 +6,28 @@
 // log view cleared itself at 2,000,000 lines.
 //
 //   window_flood_bench [seconds per rate, default 60] [rate ...], default rates 50000 300000
-#include <unistd.h>
-
 #include <QApplication>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "app/channel_providers.h"
-#include "app/main_window.h"
-#include "app/main_window_ids.h"
-#include "bench/window/bench_window_setup.h"
-#include "dialogs/control_table.h"
+#include "bench/window/bench_window.h"
 #include "dialogs/log_view.h"
 #include "servo/commands.h"
-#include "transport/frame_bus.h"
 
 namespace vornix {
 namespace {
 
 void Flood(int rate, int seconds) {
-  QTemporaryDir folder;
   constexpr int kServoRateLimit = 10000;
   const int servos = (rate + kServoRateLimit - 1) / kServoRateLimit;
   QString text = QStringLiteral("[bench]\nlatency_us = 0\nbit_timing = off\nmax_queued_frames = 100000\n");
   for (int id = 1; id <= servos; ++id)
     text += QStringLiteral("[servo %1]\nstream_rate_hz = %2\n").arg(id).arg(rate / servos);
-  WriteBenchFolder(folder, text);
-
-  FrameBus bus;
-  QuietMessages messages;
-  ChannelProviders channels;
-  // An unused port: the telemetry datagrams go nowhere, as without PlotJuggler.
-  CVornixPCToolsDlg window(MainWindowContext{bus, messages, folder.path(), 19871, &channels, nullptr});
-  window.show();
-  window.Controls().As<QComboBox>(main_ids::kAdapterKind)->setEditText(QStringLiteral("CAN-II"));
-  window.OnConnect();
-  if (bus.Connected.load() != 1) std::abort();
-  window.Controls().As<QComboBox>(main_ids::kServoId)->setEditText(QStringLiteral("1"));
+  BenchWindow bench(text);
+  CVornixPCToolsDlg& window = bench.Window();
+  FrameBus& bus = bench.Bus();
   QCoreApplication::processEvents();
   const double startMb = ResidentMb();
   window.ToggleAnglePrint();
@@ -93,7 +72,6 @@ void Flood(int rate, int seconds) {
           ? qPrintable(QString::asprintf("%.1f MB (%zu lines in the view again)", afterClearMb, linesAtClear))
           : "(not reached)");
   window.ToggleAnglePrint();
-  window.OnRelease();
 }
 
 }  // namespace

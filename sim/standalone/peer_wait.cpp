@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <thread>
 
+#include "transport/timer_slack.h"
+
 namespace vornix::sim {
 namespace {
 constexpr int64_t kLongestWaitUs = 100000;
@@ -16,6 +18,7 @@ constexpr int64_t kNobodyThereUs = 20000;
 }  // namespace
 
 bool WaitForToolOrNextFrame(int fd, const SimulatedBus& bus) {
+  UseBusTimerSlack();
   const int64_t us = std::min(bus.UntilNextFrameUs(), kLongestWaitUs);
   const timespec timeout{time_t(us / 1000000), long(us % 1000000) * 1000};
   pollfd waiting{fd, POLLIN, 0};

@@ -75,10 +75,15 @@ std::vector<int> Verdicts(BenchWindow& bench) {
 
 TEST(OneKeyTest, HealthyServoEndsGreenWithTheStreamOffAndOneReportLine) {
   BenchWindow bench;
+  QFile production(bench.folder.filePath("Production.ini"));
+  ASSERT_TRUE(production.open(QIODevice::WriteOnly));
+  production.write("[Production]\noperator=Li Wei\nstation=line-3\n");
+  production.close();
   // 500 status frames a second: the window has 18 ms to come to the ten-slot
   // ring before a frame is lost, and a lost frame bends the analysed line.
   bench.Connect("[servo 1]\nstream_rate_hz = 500\n");
   SelectServo(bench, 1, "V1.0.2 bench servo 1");
+  bench.Controls().SetText(kSerialNumberEdit, "SN-0042");
   // The stream is already on when the test starts: it is left on, not toggled off.
   Click(bench, kAnglePrintButton);
   bench.SentLines();
@@ -102,11 +107,29 @@ TEST(OneKeyTest, HealthyServoEndsGreenWithTheStreamOffAndOneReportLine) {
   ASSERT_EQ(report.size(), 2);
   EXPECT_TRUE(report[0].startsWith("time,servo,version,direction,sensor"));
   const QStringList fields = report[1].split(',');
-  ASSERT_EQ(fields.size(), 14) << report[1].toStdString();
+  ASSERT_EQ(fields.size(), 25) << report[1].toStdString();
   EXPECT_EQ(fields[1], "1");
   EXPECT_EQ(fields[2], "\"V1.0.2 bench servo 1\"");
   EXPECT_EQ(fields.mid(3, 4), (QStringList{"pass", "pass", "pass", "pass"}));
-  EXPECT_EQ(fields.mid(11), (QStringList{"2025", "-2025", "pass"}));
+  EXPECT_EQ(fields.mid(11, 3), (QStringList{"2025", "-2025", "pass"}));
+  // CAN-II on the bench; the version edit showed what the unit reported.
+  EXPECT_EQ(fields.mid(15, 4), (QStringList{"CAN-II", "模拟", "yes", ""}));
+  EXPECT_EQ(fields.mid(21), (QStringList{"SN-0042", "\"Li Wei\"", "line-3", "一键测试合格"}));
+  EXPECT_EQ(bench.Controls().Text(kStatusLabel), "一键测试合格");
+  EXPECT_EQ(bench.Controls().Text(kSerialNumberEdit), "");  // ready for the next unit's
+}
+
+TEST(OneKeyTest, ServoStillTurningAfterTheStopFailsTheDirectionWithWhy) {
+  BenchWindow bench;
+  bench.Connect("[servo 1]\nstream_rate_hz = 500\ncoast_ms = 600\n");
+  SelectServo(bench, 1, "V1.0.2 bench servo 1");
+  Click(bench, kOneKeyButton);
+  ASSERT_TRUE(WaitForTestEnd(bench));
+  EXPECT_EQ(bench.window->GetLabelState(1064), kFail);
+  EXPECT_EQ(bench.window->GetLabelState(1068), kFail);
+  EXPECT_EQ(bench.Controls().Text(1064), "停止后仍在转动");
+  EXPECT_TRUE(bench.Controls().Text(kStatusLabel).startsWith("一键测试不合格：方向测试（停止后仍在转动）"))
+      << bench.Controls().Text(kStatusLabel).toStdString();
 }
 
 TEST(OneKeyTest, SilentServoTimesOutRedAndGivesTheButtonBack) {
@@ -120,10 +143,10 @@ TEST(OneKeyTest, SilentServoTimesOutRedAndGivesTheButtonBack) {
   EXPECT_EQ(bench.Controls().Text(kAnglePrintButton), kStreamOff);
   const QStringList report = ReportLines(bench);
   ASSERT_EQ(report.size(), 2);
-  EXPECT_TRUE(report[1].endsWith(",fail,fail,fail,fail,0,0,0,0,,,fail")) << report[1].toStdString();
+  EXPECT_TRUE(report[1].contains(",fail,fail,fail,fail,0,0,0,0,,,fail,")) << report[1].toStdString();
 }
 
-TEST(OneKeyTest, ReleaseDuringTheTestForgetsIt) {
+TEST(OneKeyTest, ReleaseDuringTheTestEndsItCancelled) {
   BenchWindow bench;
   bench.Connect();
   bench.Controls().As<QComboBox>(kServoId)->setEditText("1");
@@ -135,7 +158,10 @@ TEST(OneKeyTest, ReleaseDuringTheTestForgetsIt) {
   EXPECT_FALSE(bench.window->SequenceRunning());
   bench.window->OnConnect();
   EXPECT_TRUE(bench.Controls().IsEnabled(kOneKeyButton));
-  EXPECT_TRUE(ReportLines(bench).isEmpty()) << "an unfinished test writes no line";
+  const QStringList report = ReportLines(bench);
+  ASSERT_EQ(report.size(), 2);
+  EXPECT_TRUE(report[1].contains(",cancelled,")) << report[1].toStdString();
+  EXPECT_TRUE(report[1].endsWith(",一键测试已取消")) << report[1].toStdString();
 }
 
 TEST(OneKeyTest, UnreadableFieldsStartNothing) {
@@ -214,12 +240,14 @@ TEST(OneKeyTest, StopAllCancelsTheTestWhichSendsOnlyItsStops) {
   EXPECT_EQ(bench.SentLines(), (QStringList{"00 01:a6 00 ", "00 01:a6 00 00 ", "00 01:ee 00 00 ", "00 00:ee 00 00 "}))
       << "the test's own stops, then the stream off to every servo";
   EXPECT_FALSE(bench.window->SequenceRunning());
-  EXPECT_EQ(bench.Controls().Text(kStatusLabel), "操作已取消");
+  EXPECT_EQ(bench.Controls().Text(kStatusLabel), "一键测试已取消");
   EXPECT_TRUE(bench.Controls().IsEnabled(kOneKeyButton));
   EXPECT_TRUE(bench.Controls().IsEnabled(kServoId));
   QTest::qWait(300);  // where the test would have gone on
   EXPECT_TRUE(bench.SentLines().isEmpty());
-  EXPECT_TRUE(ReportLines(bench).isEmpty()) << "a cancelled test writes no line";
+  const QStringList report = ReportLines(bench);
+  ASSERT_EQ(report.size(), 2);
+  EXPECT_TRUE(report[1].contains(",cancelled,")) << report[1].toStdString();
 }
 
 // The click returns before the servo has settled, and the window goes on

@@ -15,8 +15,14 @@ struct CliRun {
   nlohmann::json Json() const { return nlohmann::json::parse(out.toStdString(), nullptr, false); }
 };
 
-inline CliRun Cli(const QStringList& args, int timeoutMs = 60000) {
+// `environment`: NAME=value entries added to the test's own environment.
+inline CliRun Cli(const QStringList& args, int timeoutMs = 60000, const QStringList& environment = {}) {
   QProcess process;
+  if (!environment.isEmpty()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : environment) env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+    process.setProcessEnvironment(env);
+  }
   process.start(QStringLiteral(VORNIX_CLI), args);
   EXPECT_TRUE(process.waitForFinished(timeoutMs)) << args.join(' ').toStdString();
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),

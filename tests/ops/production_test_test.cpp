@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "ops/lock_test.h"
+#include "ops/one_key_verdict.h"
 #include "ops/test_report.h"
 
 namespace vornix {
@@ -45,6 +46,12 @@ class TestReport : public ::testing::Test {
     record.nFwd = 455;
     record.nRev = 452;
     record.anglePlus = 2024;
+    record.versionShown = record.version;
+    record.expectedId = kPass;
+    record.expectedVersion = kFail;
+    record.toolVersion = "2026.03.25";
+    record.testedOn = {"PCAN", "SocketCAN can0", false};
+    record.production = {"SN-0042", "Li Wei", "line 3"};
   }
   std::string Read() const {
     std::ifstream in(path);
@@ -55,8 +62,9 @@ class TestReport : public ::testing::Test {
   QTemporaryDir dir;
   std::string path = dir.filePath("TestReport.csv").toStdString();
   OneKeyTestRecord record;
+  const std::string tail = ",2026.03.25,PCAN,\"SocketCAN can0\",no,,pass,fail,SN-0042,\"Li Wei\",\"line 3\",一键测试不合格：锁位到-178度\r\n";
   const std::string line =
-      "1970-01-01T00:00:00+00:00,7,\"V1.0.2 bench servo 7\",pass,pass,pass,fail,3,12,455,452,2024,,fail\r\n";
+      "1970-01-01T00:00:00+00:00,7,\"V1.0.2 bench servo 7\",pass,pass,pass,fail,3,12,455,452,2024,,fail" + tail;
 };
 
 TEST_F(TestReport, LineHoldsEveryFigure) {
@@ -64,8 +72,103 @@ TEST_F(TestReport, LineHoldsEveryFigure) {
   record.version = std::string("a,\"b\"\r\nc\0d", 11);
   record.anglePlus.reset();
   record.angleMinus = -2031;
-  EXPECT_EQ(TestReportLine(record, 0),
-            "1970-01-01T00:00:00+00:00,7,\"a,\"\"b\"\"  c\",pass,pass,pass,fail,3,12,455,452,,-2031,fail\r\n");
+  record.versionShown = "OLD UNIT V0.9";  // the version edit still showed the last unit's
+  record.testedOn = {"PCAN", "模拟", true};
+  record.lockMinus = kPass;
+  record.overall = kPass;
+  record.production = {};
+  EXPECT_EQ(TestReportLine(record, 0), "1970-01-01T00:00:00+00:00,7,\"a,\"\"b\"\"  c\",pass,pass,pass,pass,3,12,455,452,,"
+                                       "-2031,pass,2026.03.25,PCAN,模拟,yes,\"OLD UNIT V0.9\",pass,fail,,,,一键测试合格\r\n");
+  record.cancelled = true;  // whatever was judged before
+  EXPECT_NE(TestReportLine(record, 0).find(",-2031,cancelled,"), std::string::npos);
+  EXPECT_NE(TestReportLine(record, 0).find(",一键测试已取消\r\n"), std::string::npos);
+}
+
+TEST_F(TestReport, HeaderNamesEveryColumnOfTheLine) {
+  auto columns = [](const std::string& text) {
+    int n = 1;
+    bool quoted = false;
+    for (char c : text) {
+      if (c == '"') quoted = !quoted;
+      if (c == ',' && !quoted) ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(columns(TestReportHeader()), 25);
+  EXPECT_EQ(columns(TestReportLine(record, 0)), 25);
+}
+
+// A file that an earlier version of the tool started has other columns: its
+// lines are left alone, and the new ones go to a file of their own beside it.
+TEST_F(TestReport, FileWithAnOlderHeaderIsNotMixed) {
+  const std::string older =
+      "time,servo,version,direction,sensor,lock_plus_178,lock_minus_178,r_fwd,r_rev,n_fwd,n_rev,"
+      "angle_plus_178,angle_minus_178,overall\r\n1970-01-01T00:00:00+00:00,3,x,pass,pass,pass,pass,1,1,455,455,"
+      "2025,-2025,pass\r\n";
+  std::ofstream(path, std::ios::binary) << older;
+  std::string error, writtenTo;
+  ASSERT_TRUE(AppendTestReport(path, record, 0, error, &writtenTo)) << error;
+  const std::string beside = dir.filePath("TestReport-2.csv").toStdString();
+  EXPECT_EQ(writtenTo, beside);
+  EXPECT_EQ(Read(), older);
+  ASSERT_TRUE(AppendTestReport(path, record, 0, error, &writtenTo)) << error;
+  EXPECT_EQ(writtenTo, beside);  // the new file takes the next lines too
+  std::ifstream in(beside, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), TestReportHeader() + line + line);
+  // One with the current header takes its lines itself.
+  const std::string current = dir.filePath("Current.csv").toStdString();
+  ASSERT_TRUE(AppendTestReport(current, record, 0, error, &writtenTo)) << error;
+  EXPECT_EQ(writtenTo, current);
+}
+
+TEST(OneKeyVerdict, InWords) {
+  auto record = [](uint8_t direction, uint8_t sensor, uint8_t plus, uint8_t minus) {
+    OneKeyTestRecord r;
+    r.direction = direction;
+    r.sensor = sensor;
+    r.lockPlus = plus;
+    r.lockMinus = minus;
+    r.overall = OverallVerdict(direction, sensor, plus, minus);
+    return r;
+  };
+  OneKeyTestRecord still = record(kFail, kPass, kPass, kFail);
+  still.stillTurning = true;
+  OneKeyTestRecord silent = record(kNotJudged, kNotJudged, kNotJudged, kNotJudged);
+  silent.noAnswer = true;
+  OneKeyTestRecord cancelled = record(kFail, kNotJudged, kNotJudged, kNotJudged);
+  cancelled.cancelled = true;
+  struct Case {
+    OneKeyTestRecord r;
+    const char* text;
+    const char* word;
+    std::vector<std::string_view> keys;
+  } cases[] = {
+      {record(kPass, kPass, kPass, kPass), "一键测试合格", "合格", {}},
+      {record(kPass, kFail, kPass, kPass), "一键测试不合格：传咸器测试", "不合格", {"sensor"}},
+      {record(kFail, kFail, kFail, kFail), "一键测试不合格：方向测试、传咸器测试、锁位到178度、锁位到-178度", "不合格",
+       {"direction", "sensor", "lock_plus_178", "lock_minus_178"}},
+      {still, "一键测试不合格：方向测试（停止后仍在转动）、锁位到-178度", "不合格", {"direction", "lock_minus_178"}},
+      {silent, "一键测试不合格：设备无响应！", "不合格", {"identity"}},
+      {cancelled, "一键测试已取消", "已取消", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OneKeyVerdictText(c.r), c.text);
+    EXPECT_EQ(OneKeyVerdictWord(c.r), c.word) << c.text;
+    std::vector<std::string_view> keys;
+    for (const FailedCheck& check : FailedChecks(c.r)) keys.push_back(check.key);
+    EXPECT_EQ(keys, c.keys) << c.text;
+  }
+}
+
+TEST(ExpectedChecks, AgainstWhatTheUnitReported) {
+  EXPECT_EQ(ExpectedIdVerdict(1, 1), kPass);
+  EXPECT_EQ(ExpectedIdVerdict(1, 2), kFail);
+  EXPECT_EQ(ExpectedVersionVerdict("NEW UNIT V2.0 ", "new unit v2.0"), kPass);
+  EXPECT_EQ(ExpectedVersionVerdict("\tNEW UNIT V2.0", "NEW UNIT V2.0"), kPass);
+  EXPECT_EQ(ExpectedVersionVerdict("NEW UNIT V2.0", "OLD UNIT V0.9"), kFail);
+  EXPECT_EQ(ExpectedVersionVerdict("", "NEW UNIT V2.0"), kFail);
 }
 
 TEST_F(TestReport, NewFileGetsTheHeaderOnce) {

@@ -82,6 +82,30 @@ TEST(RotationTest, HealthyServoPassesBothVerdicts) {
   EXPECT_EQ(m.streamStops, 1);
   EXPECT_EQ(m.lockStarts, 1);
   EXPECT_EQ(m.test.CurrentStep(), 0);
+  EXPECT_FALSE(m.test.StillTurningAfterStop());
+}
+
+// A unit that turns on after the stop used to pass: its wraps all counted the
+// right way. The frames after each stop must come to rest.
+TEST(RotationTest, ServoStillTurningAfterTheStopFailsTheDirection) {
+  ShaftModel m;
+  m.ignoresStop = true;
+  m.Start();
+  m.Run();
+  EXPECT_FALSE(m.test.OneKeyTestRunning());
+  EXPECT_EQ(m.commands, (std::vector<std::string>{"stop", "reverse", "stop"}));
+  EXPECT_EQ(m.test.DirectionVerdict(), kFail);
+  EXPECT_TRUE(m.test.StillTurningAfterStop());
+  ASSERT_FALSE(m.directionJudgements.empty());
+  EXPECT_EQ(m.directionJudgements.back(), kFail);
+  EXPECT_EQ(m.test.SensorVerdict(), kPass);  // the revolutions themselves were even
+  EXPECT_EQ(m.lockStarts, 1);
+
+  m.ignoresStop = false;  // the next unit stops: nothing of the last one stays
+  m.Start();
+  m.Run();
+  EXPECT_EQ(m.test.DirectionVerdict(), kPass);
+  EXPECT_FALSE(m.test.StillTurningAfterStop());
 }
 
 TEST(RotationTest, ReversedServoFailsDirectionAndSensor) {

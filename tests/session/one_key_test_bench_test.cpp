@@ -37,6 +37,7 @@ TEST_F(OneKeyOnBench, HealthyServoPasses) {
   EXPECT_EQ(r.anglePlus, 2025);
   EXPECT_EQ(r.angleMinus, -2025);
   EXPECT_EQ(r.overall, kPass);
+  EXPECT_FALSE(r.stillTurning);
   // Forward, stop, reverse, stop; the stream on and off; both locks, both queries.
   const QStringList sent = bench->SentLines();
   EXPECT_EQ(sent,
@@ -106,6 +107,19 @@ TEST_F(OneKeyOnBench, ServoThatIgnoresTheStopIsStoppedOnceAndTimesOut) {
   EXPECT_EQ(r.nRev, 0);
   EXPECT_EQ(r.overall, kFail);
   EXPECT_EQ(SentCount("00 01:a6 00 00 "), 1);
+}
+
+// Both used to pass: every wrap counted the right way, and the locks end
+// the turning. The frames after each stop must come to rest.
+TEST_F(OneKeyOnBench, ServoStillTurningAfterTheStopFailsTheDirection) {
+  for (const char* fault : {"ignore_stop = yes\n", "coast_ms = 600\n"}) {
+    const OneKeyTestRecord r = Run(fault);
+    EXPECT_EQ(r.direction, kFail) << fault;
+    EXPECT_TRUE(r.stillTurning) << fault;
+    EXPECT_EQ(r.sensor, kPass) << fault;
+    EXPECT_EQ(r.lockPlus, kPass) << fault;
+    EXPECT_EQ(r.overall, kFail) << fault;
+  }
 }
 
 }  // namespace
