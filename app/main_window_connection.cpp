@@ -104,7 +104,7 @@ void CVornixPCToolsDlg::OnConnect() {
     sendFailuresShown_ = false;
     ShowBackendInTitle(true);
   }
-  members_.infoText = QString::fromUtf8(ConnectResultText(outcome.code));
+  members_.infoText = QString::fromStdString(ConnectOutcomeText(outcome.code, outcome.wasConnected, outcome.cause));
   if (outcome.code != kConnectOk) {
     // The specified result stays in the info box; the box says which interface and why.
     const std::string cause = SocketCanConnectCause(connection_->Libraries(), kind, members_.canFd != 0);

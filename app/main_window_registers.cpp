@@ -6,7 +6,10 @@
 #include "app/main_window_controls.h"
 #include "app/window_op_events.h"
 #include "dialogs/control_table.h"
+#include <cstdio>
+
 #include "ops/action_frame.h"
+#include "ops/op_texts.h"
 #include "ops/register_access.h"
 
 namespace vornix {
@@ -34,6 +37,11 @@ void CVornixPCToolsDlg::ReadRegister(int row) {
     controls_->SetText(kValueEdits[row], QString());
   });
   if (result.identifier < 0) return;
+  if (!result.answered) {
+    char text[128];
+    std::snprintf(text, sizeof text, op_texts::kRegisterNoAnswer, address.servo, address.reg, address.sub);
+    events_->Status(text);
+  }
   members_.registerValue[row] = QString::fromStdString(RegisterValueText(result.bytes));
   UpdateData(false);
 }

@@ -21,11 +21,11 @@ void TrimTrailingBlanks(json& value) {
 
 json CompletedDocument(json document, int status, const std::string& error) {
   if (!document.is_object()) document = json::object();
-  TrimTrailingBlanks(document);
   document["schema"] = kDocumentSchema;
   document["ok"] = status == 0;
   document["exit_status"] = status;
   if (status != 0 && !document.contains("error")) document["error"] = error.empty() ? "failed" : error;
+  TrimTrailingBlanks(document);
   return document;
 }
 

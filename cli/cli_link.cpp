@@ -59,14 +59,10 @@ bool Link::Open(std::string& error) {
   ConnectRequest request;
   request.baud = options_.baud;
   request.serialPort = options_.port;
-  std::string said;
-  request.showMessage = [&said](const std::string& text) { said += text; };
+  // What the sequence would show in a box comes back as the outcome's cause.
   const Connection::Outcome outcome = connection_->Connect(kind_, request);
   if (outcome.code != kConnectOk) {
-    error = std::string(ConnectResultText(outcome.code));
-    if (auto missing = connection_->Libraries().missing.find(kind_); missing != connection_->Libraries().missing.end())
-      error = missing->second + "\n" + error;
-    if (!said.empty()) error = said + "\n" + error;
+    error = ConnectOutcomeText(outcome.code, outcome.wasConnected, outcome.cause);
     const std::string cause = SocketCanConnectCause(connection_->Libraries(), kind_, options_.fd);
     if (!cause.empty()) error += "\n" + cause;
     return false;

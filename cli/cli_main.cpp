@@ -190,6 +190,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
 
   std::vector<std::string> args = TakeBenchOption(argc, argv, link.bench);
+  const bool jsonAsked = AskedForJson(args);  // parsing consumes the arguments
   try {
     app.parse(args);
     command.name = app.get_subcommands().front()->get_name();
@@ -222,7 +223,7 @@ int main(int argc, char** argv) {
     if (reg->parsed()) command.action = reg->get_subcommands().front()->get_name();
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-    return UsageError(app, e, AskedForJson(args));
+    return UsageError(app, e, jsonAsked);
   }
 
   if (command.name == "replay" && command.dryRun) return RunReplayDryRun(command, output);

@@ -9,6 +9,8 @@ namespace vornix::op_texts {
 // Device scan and ID change.
 inline constexpr char kSendTimeout[] = "发送超时:%lld (μs)，请确保CAN设备已正确连接及上电！！";
 inline constexpr char kNoDeviceFound[] = "未找到设备！\r\n";
+// A register read that nobody answered within its wait.
+inline constexpr char kRegisterNoAnswer[] = "读寄存器无应答：伺服 %d，Reg %d，Sub %d";
 inline constexpr char kBadNewId[] = "数据不合理！！";
 inline constexpr char kIdChanged[] = "ID已修改！";
 inline constexpr char kIdChangeFailed[] = "ID修改失败！";

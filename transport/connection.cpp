@@ -25,6 +25,15 @@ const char* ConnectResultText(uint8_t code) {
   }
 }
 
+std::string ConnectOutcomeText(uint8_t code, bool wasConnected, const std::string& cause) {
+  if (code == kConnectOk) return ConnectResultText(code);
+  // "设备已连接" is true only of a second attempt beside a standing connection.
+  if (code == kConnectRefused)
+    return wasConnected ? ConnectResultText(code)
+                        : "连接失败：" + (cause.empty() ? std::string("设备或端口拒绝打开") : cause) + "\r\n";
+  return ConnectResultText(code) + (cause.empty() ? std::string() : cause + "\r\n");
+}
+
 Connection::Connection(FrameBus& bus, AdapterLibraries libraries) : bus_(bus), libraries_(std::move(libraries)) {
   using namespace adapter_kind;
   const auto& connected = bus_.Connected;
@@ -52,16 +61,26 @@ KindLink* Connection::Link(std::string_view kind) {
 Connection::Outcome Connection::Connect(std::string_view kind, ConnectRequest request) {
   Outcome outcome;
   request.alreadyConnected = bus_.Connected.load() != 0;
+  outcome.wasConnected = request.alreadyConnected;
+  // What the sequence shows the user is also why it failed.
+  const auto show = request.showMessage;
+  request.showMessage = [&outcome, show](const std::string& text) {
+    outcome.cause += (outcome.cause.empty() ? "" : "\r\n") + text;
+    if (show) show(text);
+  };
   if (request.alreadyConnected) {
     bus_.Connected = 0;
     thread_.Join();
   }
   const auto it = links_.find(kind);
   if (it != links_.end()) {
-    outcome.code = it->second->Connect(request);
+    outcome.code = it->second->Open(request);
+    if (outcome.code != kConnectOk && outcome.cause.empty()) outcome.cause = it->second->ConnectCause();
   } else if (const auto missing = libraries_.missing.find(kind); missing != libraries_.missing.end()) {
     // The library or one of its functions is missing: nothing is called.
     request.showMessage("适配器库不可用：" + missing->second);
+  } else {
+    outcome.cause = "“" + std::string(kind) + "”没有连接步骤：请在适配器框中选择一种适配器。";
   }
   if (outcome.code == kConnectOk) {
     current_ = it->second;

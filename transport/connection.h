@@ -17,6 +17,11 @@ namespace vornix {
 
 // The info box text of a connection result code.
 const char* ConnectResultText(uint8_t code);
+// The info box text of an attempt: the code's text, except that a refusal
+// while nothing was connected says the connect failed, and a failure names its
+// cause on the next line (a second attempt beside a standing connection keeps
+// the code's text alone: it is true then).
+std::string ConnectOutcomeText(uint8_t code, bool wasConnected, const std::string& cause);
 inline constexpr char kReleasedText[] = "成功释放接口！\r\n";
 inline constexpr char kReleaseFailedText[] = "释放接口失败！\r\n";
 
@@ -28,6 +33,8 @@ class Connection {
   struct Outcome {
     uint8_t code = kConnectFailed;
     bool threadFailed = false;  // connected, but the ReceiveThread could not be created
+    bool wasConnected = false;  // the attempt was made while a connection stood
+    std::string cause;          // why a failed sequence failed, in words
   };
   // Runs the sequence of `kind`. A repeated attempt while connected pauses the
   // receive thread around the sequence, so only one thread ever runs.

@@ -8,12 +8,14 @@ using namespace controlcan;
 
 uint8_t ControlCanLink::Connect(const ConnectRequest&) {
   const uint8_t opened = uint8_t(library_.VCI_OpenDevice(kDeviceType, kDeviceIndex, 0));
-  if (opened != 1) return opened == 0 ? kConnectRefused : kConnectFailed;
+  if (opened != 1)
+    return Failed(opened == 0 ? kConnectRefused : kConnectFailed,
+                  "设备打开失败（VCI_OpenDevice 返回 " + std::to_string(opened) + "）：请检查适配器是否插好、是否被其他程序占用");
   VCI_INIT_CONFIG config = InitRecord(2);
   if (library_.VCI_InitCAN(kDeviceType, kDeviceIndex, kChannel, &config) != 1) {
     // The channel was never started: not a connection.
     library_.VCI_CloseDevice(kDeviceType, kDeviceIndex);
-    return kConnectUnusable;
+    return Failed(kConnectUnusable, "通道初始化失败（VCI_InitCAN）");
   }
   library_.VCI_ResetCAN(kDeviceType, kDeviceIndex, kChannel);
   library_.VCI_ClearBuffer(kDeviceType, kDeviceIndex, kChannel);

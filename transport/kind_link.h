@@ -59,6 +59,13 @@ class KindLink : public FrameAdapter {
   virtual uint8_t Connect(const ConnectRequest& request) = 0;
   // The close step; true when the kind counts it as a success.
   virtual bool Close(bool wasConnected) = 0;
+  // Connect, forgetting the cause of an earlier attempt.
+  uint8_t Open(const ConnectRequest& request) {
+    connectCause_.clear();
+    return Connect(request);
+  }
+  // Why the last Connect failed, in words with the library's result; empty when it did not say.
+  const std::string& ConnectCause() const { return connectCause_; }
 
   // Nothing goes out while not connected. Senders of several threads may call
   // at once; only the close step waits for them to leave the library.
@@ -93,6 +100,11 @@ class KindLink : public FrameAdapter {
   // The kind's packing and call: 0 when the adapter took the frame.
   virtual int Transmit(const CanFrame& frame) = 0;
   virtual int Receive(CanFrame& buffer) = 0;
+  // A failed sequence's code, remembering why it failed.
+  uint8_t Failed(uint8_t code, std::string cause) {
+    connectCause_ = std::move(cause);
+    return code;
+  }
   // Held exclusively by a close step, so no sender is inside the library.
   std::unique_lock<std::shared_mutex> LockOutSenders() { return std::unique_lock(closeGuard_); }
   // A vendor's library that has no wait of its own: the sleep after an empty receive.
@@ -112,6 +124,7 @@ class KindLink : public FrameAdapter {
   ReceiveWaiter* const waiter_;
   bool receiveCallWaited_ = false;  // receive thread only
   std::shared_mutex closeGuard_;
+  std::string connectCause_;
 };
 
 }  // namespace vornix

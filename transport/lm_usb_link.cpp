@@ -6,7 +6,8 @@ namespace vornix {
 
 uint8_t LmUsbLink::Connect(const ConnectRequest&) {
   uint32_t first = 0, second = 0;  // the library's out values; never read
-  return uint8_t(library_.Init_can(0, 3, 1000, 2, 0, &first, &second));
+  const uint8_t code = uint8_t(library_.Init_can(0, 3, 1000, 2, 0, &first, &second));
+  return code == kConnectOk ? code : Failed(code, "Init_can 返回 " + std::to_string(code));
 }
 
 bool LmUsbLink::Close(bool) {

@@ -29,7 +29,7 @@ const char* PcanFdBitTiming(int baud) {
 uint8_t PcanLink::Connect(const ConnectRequest& request) {
   const uint32_t result = Options().canFd ? library_.InitializeFd(kUsbChannel1, PcanFdBitTiming(request.baud))
                                           : library_.InitializeClassic(kUsbChannel1, kBitrate1M, 0, 0, 0);
-  if (result != kOk) return kConnectFailed;
+  if (result != kOk) return Failed(kConnectFailed, "PCAN 通道初始化失败（错误码 " + std::to_string(result) + "）");
   library_.AfterInitialize(kUsbChannel1);
   return kConnectOk;
 }

@@ -62,16 +62,37 @@ WaitOutcome WaitReadable(int fd, const WakeSignal& wake, std::chrono::microsecon
     // A hung-up tty also reports POLLIN, for ever: only bytes still waiting count.
     int waitingBytes = 0;
     if ((link & POLLIN) && ::ioctl(fd, FIONREAD, &waitingBytes) == 0 && waitingBytes > 0) return WaitOutcome::kReady;
-    cause = (link & POLLHUP) ? "POLLHUP" : (link & POLLERR) ? "POLLERR" : "POLLNVAL";
+    cause = (link & POLLHUP)   ? "设备已拔出或对方已关闭连接 (POLLHUP)"
+            : (link & POLLERR) ? "输入输出错误 (POLLERR)"
+                               : "连接已被关闭 (POLLNVAL)";
     return WaitOutcome::kLinkLost;
   }
   return WaitOutcome::kReady;
 }
 
+// What a lost link's error means to the user; the system's text for the rest.
+std::string ErrorInWords(int error) {
+  switch (error) {
+    case EIO:
+      return "输入输出错误";
+    case ENODEV:
+    case ENXIO:
+      return "设备已拔出";
+    case ENETDOWN:
+      return "接口已关闭";
+    case EBADF:
+      return "连接已被关闭";
+    case EPIPE:
+      return "对方已关闭连接";
+    default:
+      return std::strerror(error);
+  }
+}
+
 std::string ReadErrorCause(int error) {
   const char* name = strerrorname_np(error);
-  const std::string label = name ? std::string(name) : "errno " + std::to_string(error);
-  return label + " (" + std::strerror(error) + ")";
+  const std::string code = name ? std::string(name) : "errno " + std::to_string(error);
+  return ErrorInWords(error) + " (" + code + ")";
 }
 
 bool IsLinkLostError(int error) {

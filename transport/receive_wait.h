@@ -35,12 +35,12 @@ class WakeSignal {
 
 // Waits until `fd` is readable, `wake` is raised, `extra` (another eventfd,
 // or -1) is signalled or `timeout` passes. A hang-up or error on `fd` gives
-// kLinkLost with `cause` set ("POLLHUP", "POLLERR"); bytes still waiting are
+// kLinkLost with `cause` set in words with the poll flag after it; bytes still waiting are
 // reported first, so nothing received is left unread.
 WaitOutcome WaitReadable(int fd, const WakeSignal& wake, std::chrono::microseconds timeout, std::string& cause,
                          int extra = -1);
 
-// The cause text of a failed read: the error's name and its description.
+// The cause text of a failed read: what it means in words, the error's name after it.
 std::string ReadErrorCause(int error);
 // True for the errors of a link that went away (EIO, ENODEV, ENXIO, ENETDOWN, ...).
 bool IsLinkLostError(int error);

@@ -10,6 +10,10 @@ uint8_t Rs485Link::Connect(const ConnectRequest& request) {
     request.showMessage(request.serialPort);
     return kConnectRefused;
   }
+  if (request.serialPort.empty()) {
+    request.showMessage("未选择串口：请在 COM 框中选择系统列出的串口。");
+    return kConnectRefused;
+  }
   if (!port_.Open(request.serialPort)) {
     // The port's name as typed, then why the system refused it and what to do.
     request.showMessage(request.serialPort + "\r\n" + SerialOpenFailureText(port_.OpenError()));

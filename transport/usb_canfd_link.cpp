@@ -28,21 +28,22 @@ uint8_t UsbCanFdLink::Connect(const ConnectRequest& request) {
   if (property == nullptr) {
     // A device opened by this attempt is closed again; a standing connection keeps its own.
     if (device != nullptr && !request.alreadyConnected) library_.CloseDevice(device);
-    return kConnectRefused;
+    return Failed(kConnectRefused, device == nullptr ? "设备打开失败（OpenDevice）：请检查适配器是否插好"
+                                                     : "无法取得设备的属性接口（GetProperty）");
   }
   device_ = device;
   property_ = property;
-  uint8_t code = device_ != nullptr ? kConnectOk : kConnectUnusable;
+  uint8_t code = device_ != nullptr ? uint8_t(kConnectOk) : Failed(kConnectUnusable, "设备句柄为空（OpenDevice）");
   bool released = false;
   if (property_->SetValue(kNominalRateProperty, "1000000") != 1 ||
       property_->SetValue(kDataRateProperty, UsbCanFdDataRate(request.baud)) != 1) {
     library_.ReleaseProperty(property_);
     released = true;
-    code = kConnectFailed;
+    code = Failed(kConnectFailed, "波特率设置失败（SetValue）");
   }
   if (!SetUpChannel()) {
     if (!released) library_.ReleaseProperty(property_);
-    code = kConnectFailed;
+    code = Failed(kConnectFailed, "通道初始化或启动失败（InitCAN / StartCAN）");
   }
   if (code != kConnectOk && device_ != nullptr && !request.alreadyConnected) library_.CloseDevice(device_);
   return code;

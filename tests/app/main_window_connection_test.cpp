@@ -93,7 +93,7 @@ TEST_F(ConnectionWindowTest, EcatConnectsToNothingButStartsTheLogTimer) {
   auto w = Open();
   Choose(*w, "ECAT");
   w->OnConnect();
-  EXPECT_EQ(Info(*w), "函数执行错误！！\r\n");
+  EXPECT_EQ(Info(*w), "函数执行错误！！\r\n“ECAT”没有连接步骤：请在适配器框中选择一种适配器。\r\n");
   for (int id : kConnectionDependent) EXPECT_FALSE(w->Controls().IsEnabled(id)) << id;
   EXPECT_TRUE(w->Timers().IsRunning(kLogTimer));
   EXPECT_EQ(w->Timers().Period(kLogTimer), 100);
@@ -171,7 +171,7 @@ TEST_F(ConnectionWindowTest, DefaultsGoToSocketCanWithoutStartUpMessages) {
   // This machine has no can0: the channel never starts, and that is no connection.
   Choose(*w, "CAN-II");
   w->OnConnect();
-  EXPECT_EQ(Info(*w), "设备不可用！\r\n");
+  EXPECT_EQ(Info(*w), "设备不可用！\r\n通道初始化失败（VCI_InitCAN）\r\n");
   EXPECT_EQ(bus.Connected.load(), 0u);
 }
 
@@ -181,7 +181,7 @@ TEST_F(ConnectionWindowTest, NamedLibrariesThatDoNotLoadAreReportedAndNeverCalle
   EXPECT_EQ(messages.texts, (QStringList{"加载LM_USB.dll失败\r\n", "加载ControlCAN.dl失败\r\n"}));
   Choose(*w, "CAN-II");
   w->OnConnect();
-  EXPECT_EQ(Info(*w), "函数执行错误！！\r\n");
+  EXPECT_TRUE(Info(*w).startsWith("函数执行错误！！\r\n适配器库不可用：")) << Info(*w).toStdString();
   ASSERT_EQ(messages.texts.size(), 3);
   EXPECT_TRUE(messages.texts[2].startsWith("适配器库不可用：")) << messages.texts[2].toStdString();
   EXPECT_EQ(bus.Connected.load(), 0u);
@@ -197,6 +197,28 @@ struct PtyPair {
     if (primary >= 0) close(primary);
   }
 };
+
+// "485" with no port or a missing one said "设备已连接，不能重复连接！" although nothing was connected.
+TEST_F(ConnectionWindowTest, AFailedConnectSaysItFailedAndWhy) {
+  auto w = Open();
+  Choose(*w, "485");
+  w->Controls().SetText(kBaud, "115200");
+  const struct {
+    QString port;
+    QString info;
+  } cases[] = {
+      {"", "连接失败：未选择串口：请在 COM 框中选择系统列出的串口。\r\n"},
+      {"/nonexistent/ttyUSB9",
+       "连接失败：/nonexistent/ttyUSB9\r\nNo such file or directory\r\n没有这个设备：请检查转换器是否插好，并在 COM "
+       "框中选择系统列出的串口。\r\n"},
+  };
+  for (const auto& c : cases) {
+    w->Controls().SetText(kSerialPort, c.port);
+    w->OnConnect();
+    EXPECT_EQ(Info(*w), c.info);
+    EXPECT_EQ(bus.Connected.load(), 0u);
+  }
+}
 
 TEST_F(ConnectionWindowTest, RemovingTheConverterReleasesA485Connection) {
   PtyPair pty;
@@ -234,8 +256,8 @@ TEST_F(ConnectionWindowTest, APeerThatGoesAwayIsReleasedWithItsCause) {
   close(pty.primary);
   pty.primary = -1;
   EXPECT_TRUE(QTest::qWaitFor([&] { return bus.Connected.load() == 0; }, 60000));
-  EXPECT_EQ(w->Controls().Text(1008), "连接已断开：POLLHUP");
-  EXPECT_EQ(Info(*w), "连接已断开：POLLHUP\r\n");
+  EXPECT_EQ(w->Controls().Text(1008), "连接已断开：设备已拔出或对方已关闭连接 (POLLHUP)");
+  EXPECT_EQ(Info(*w), "连接已断开：设备已拔出或对方已关闭连接 (POLLHUP)\r\n");
   for (int id : kConnectionDependent) EXPECT_FALSE(w->Controls().IsEnabled(id)) << id;
   EXPECT_TRUE(w->Controls().IsEnabled(kAdapterKind));
   EXPECT_FALSE(w->Timers().IsRunning(kLogTimer));

@@ -207,6 +207,7 @@ TEST_F(FrameWindow, RegisterRowsReadAndWriteTheSelectedServo) {
   Window().WriteRegister(2);
   Window().ReadRegister(2);
   EXPECT_EQ(Controls().Text(kVal[2]), "");
+  EXPECT_EQ(Controls().Text(kStatusLabel), "读寄存器无应答：伺服 5，Reg 99，Sub 0");
   EXPECT_EQ(bench.SentLines(), QStringList{"00 63 01 05:"});
 
   // Servo 200 would be addressed as 72.

@@ -40,6 +40,25 @@ TEST_F(LinkTest, ResultCodesReadAsTheInfoBoxTexts) {
   EXPECT_STREQ(ConnectResultText(200), "函数执行错误！！\r\n");
 }
 
+TEST_F(LinkTest, OutcomeTextsNeverClaimAConnectionThatDidNotHappen) {
+  const struct {
+    uint8_t code;
+    bool wasConnected;
+    const char* cause;
+    const char* text;
+  } cases[] = {
+      {0, false, "", "连接成功！\r\n"},
+      {1, true, "COM3", "设备已连接，不能重复连接！\r\n"},  // true: the first connection stands
+      {1, false, "COM3", "连接失败：COM3\r\n"},
+      {1, false, "", "连接失败：设备或端口拒绝打开\r\n"},
+      {3, false, "通道初始化失败", "设备不可用！\r\n通道初始化失败\r\n"},
+      {4, false, "PCAN 通道初始化失败（错误码 3）", "函数执行错误！！\r\nPCAN 通道初始化失败（错误码 3）\r\n"},
+      {4, false, "", "函数执行错误！！\r\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ConnectOutcomeText(c.code, c.wasConnected, c.cause), c.text) << int(c.code) << " " << c.cause;
+}
+
 TEST_F(LinkTest, ControlCanSequenceAndItsRefusals) {
   struct Case {
     uint32_t open, init;

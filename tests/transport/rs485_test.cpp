@@ -249,7 +249,7 @@ TEST_F(Rs485Test, AVanishedPeerIsReportedAndTheThreadEnds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     cause = bus.TakeLinkLoss();
   }
-  EXPECT_TRUE(cause == "POLLHUP" || cause.starts_with("EIO")) << cause;
+  EXPECT_TRUE(cause.ends_with("(POLLHUP)") || cause.ends_with("(EIO)")) << cause;
   EXPECT_EQ(bus.Connected.load(), 1u);
   EXPECT_EQ(bus.Log().TakeAll(), "");
   EXPECT_TRUE(connection.Release("485"));
