@@ -204,6 +204,7 @@ void CVornixPCToolsDlg::AddWindowMenus() {
   stopAll->setShortcut(kStopAllShortcut);
   stopAll->setShortcutContext(Qt::WindowShortcut);  // from any control of the window
   addAction(stopAll);
+  if (saveLog_) operations->addAction(saveLog_);
   AddViewMenu(bar);
   QMenu* settings = bar->addMenu(QStringLiteral("设置(&S)"));
   adapterSettings_ = settings->addAction(QStringLiteral("适配器设置…"), this, &CVornixPCToolsDlg::OpenAdapterSettings);

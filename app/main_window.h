@@ -317,6 +317,7 @@ class CVornixPCToolsDlg : public QDialog {
   DeviceHotplugMonitor* hotplug_ = nullptr;
   bool closed_ = false;
   QAction* adapterSettings_ = nullptr;
+  QAction* saveLog_ = nullptr;  // "保存日志", Ctrl+S
   uint64_t sendFailuresAtConnect_ = 0;
   bool sendFailuresShown_ = false;
   FileChooser* files_;

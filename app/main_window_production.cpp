@@ -16,9 +16,11 @@
 #include "app/production_info_dialog.h"
 #include "app/version.h"
 #include "app/response_state.h"
+#include "app/window_op_events.h"
 #include "dialogs/control_table.h"
 #include "dialogs/data_exchange.h"
 #include "dialogs/settings_folder.h"
+#include "ops/field_ranges.h"
 #include "ops/one_key_verdict.h"
 #include "ops/op_texts.h"
 #include "ops/test_report.h"
@@ -114,7 +116,7 @@ void CVornixPCToolsDlg::EnableBusControls() {
 }
 
 void CVornixPCToolsDlg::StartOneKeyTest() {
-  if (!ReadFields()) return;
+  if (!ReadFields() || !ServoAddressable(members_.selectedServoId, *events_)) return;
   if (session_->SequenceRunning()) return;
   for (int id : {kDirectionLabel, kSensorLabel, kLockPlusLabel, kLockMinusLabel, kOverallLabel}) ShowVerdict(id, 0);
   DisableBusControls();
@@ -141,7 +143,7 @@ void CVornixPCToolsDlg::EndOneKeyTest() {
 }
 
 void CVornixPCToolsDlg::LockTest(LockTarget target) {
-  if (!ReadFields()) return;
+  if (!ReadFields() || !ServoAddressable(members_.selectedServoId, *events_)) return;
   if (!session_->BeginSequence(members_.selectedServoId)) return;
   session_->OnCancel([this] { lockTest_->Cancel(); });
   DisableBusControls();

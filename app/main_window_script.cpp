@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <chrono>
 
 #include "app/label_state.h"
 #include "app/main_window.h"
@@ -21,6 +22,7 @@
 #include "ops/servo_commands.h"
 #include "script/log_export.h"
 #include "servo/commands.h"
+#include "transport/clock.h"
 #include "transport/frame_bus.h"
 
 namespace vornix {
@@ -54,6 +56,16 @@ constexpr LogSaveChoice kLogSaveChoices[] = {
     {"candump 日志，全部帧 (*.log)", "log", LogExport::AllCandump},
 };
 
+// The chosen type decides the suffix: a bare name, or one with the other
+// type's suffix, gets the chosen one (python-can reads a candump log only as .log).
+QString WithSuffix(const QString& path, const QString& suffix) {
+  const QString current = QFileInfo(path).suffix();
+  if (current == suffix) return path;
+  for (const LogSaveChoice& choice : kLogSaveChoices)
+    if (current == QLatin1String(choice.suffix)) return path.chopped(current.size()) + suffix;
+  return path + QLatin1Char('.') + suffix;
+}
+
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 }  // namespace
@@ -78,14 +90,15 @@ void CVornixPCToolsDlg::ConnectScriptHandlers() {
     scriptState_->intervalMs = members_.scriptInterval;
     return FromUtf8(scriptState_->CounterText());
   };
-  auto* save = new QAction(QStringLiteral("保存日志"), this);
-  save->setShortcut(QKeySequence::Save);
-  save->setShortcutContext(Qt::WindowShortcut);
-  connect(save, &QAction::triggered, this, &CVornixPCToolsDlg::SaveLog);
-  addAction(save);
+  // One action in the log view's context menu and in the 操作 menu.
+  saveLog_ = new QAction(QStringLiteral("保存日志"), this);
+  saveLog_->setShortcut(QKeySequence::Save);
+  saveLog_->setShortcutContext(Qt::WindowShortcut);
+  connect(saveLog_, &QAction::triggered, this, &CVornixPCToolsDlg::SaveLog);
+  addAction(saveLog_);
   auto* view = controls_->As<LogView>(kLogView);
   view->setContextMenuPolicy(Qt::ActionsContextMenu);
-  view->addAction(save);
+  view->addAction(saveLog_);
 }
 
 void CVornixPCToolsDlg::ChooseScriptFile() {
@@ -178,19 +191,24 @@ void CVornixPCToolsDlg::SaveLog() {
   if (!path) return;
   const qsizetype index = std::max<qsizetype>(0, filters.indexOf(chosen));
   const LogExport format = kLogSaveChoices[index].format;
-  QFile file(*path);
+  const QString saved = WithSuffix(*path, QString::fromLatin1(kLogSaveChoices[index].suffix));
+  QFile file(saved);
   // Only a new or regular file: opening a FIFO to write would block the window for ever.
-  const QFileInfo target(*path);
+  const QFileInfo target(saved);
   if ((target.exists() && !target.isFile()) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    ShowMessage(QStringLiteral("日志无法保存：%1").arg(*path));
+    ShowMessage(QStringLiteral("日志无法保存：%1").arg(saved));
     return;
   }
+  // The log's stamps count from the clock's start; candump's from the epoch.
+  const int64_t nowEpochUs =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const int64_t clockStartEpochUs = nowEpochUs - elapsed_us();
   const LogLines& lines = controls_->As<LogView>(kLogView)->Lines();
   for (size_t i = 0; i < lines.LineCount(); ++i) {
-    if (const std::optional<std::string> out = ExportLogLine(lines.Line(i), format))
+    if (const std::optional<std::string> out = ExportLogLine(lines.Line(i), format, clockStartEpochUs))
       file.write(out->data(), qint64(out->size()));
   }
-  if (!file.flush() || file.error() != QFileDevice::NoError) ShowMessage(QStringLiteral("日志无法保存：%1").arg(*path));
+  if (!file.flush() || file.error() != QFileDevice::NoError) ShowMessage(QStringLiteral("日志无法保存：%1").arg(saved));
 }
 
 }  // namespace vornix

@@ -18,11 +18,12 @@
 #include "dialogs/control_table.h"
 #include "dialogs/data_exchange.h"
 #include "dialogs/message_sink.h"
+#include "ops/field_ranges.h"
 #include "ops/id_change.h"
-#include "session/factory_sequence.h"
-#include "ops/safety_stop.h"
 #include "ops/op_texts.h"
+#include "ops/safety_stop.h"
 #include "ops/scan.h"
+#include "session/factory_sequence.h"
 #include "servo/frames.h"
 
 namespace vornix {
@@ -145,12 +146,18 @@ void CVornixPCToolsDlg::EndFactoryOperation() {
 }
 
 void CVornixPCToolsDlg::RestartServo() {
-  if (!ReadFields()) return;
+  if (!ReadFields() || !ServoAddressable(members_.selectedServoId, *events_)) return;
   SendRestart(Operation(), members_.selectedServoId);
 }
 
 void CVornixPCToolsDlg::SendMotion(MotionDirection direction) {
   if (!ReadFields()) return;
+  // A stop may go to every servo; a turn goes to one.
+  if (direction != MotionDirection::Stopped && !ServoAddressable(members_.selectedServoId, *events_)) return;
+  if (!field_range::kCommandServo.Holds(members_.selectedServoId) && members_.selectedServoId != kAllServos) {
+    events_->Message(OutOfRangeText(field_range::kCommandServo));
+    return;
+  }
   session_->SendMotion(members_.selectedServoId, direction);
 }
 

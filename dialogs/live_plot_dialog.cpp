@@ -22,7 +22,7 @@
 namespace vornix {
 namespace {
 
-constexpr int kRedrawMs = 100;
+constexpr int kChartTickMs = 25;  // four charts in turn: each ten times a second
 constexpr int kMaxWindowSeconds = 60;
 
 const char* const kTitles[kPlotQuantities] = {"位置", "速度", "电流", "力"};
@@ -38,7 +38,7 @@ QColor ServoColour(int index) {
 }  // namespace
 
 LivePlotDialog::LivePlotDialog(FileChooser& files, QWidget* parent)
-    : ShownView(kRedrawMs, parent),
+    : ShownView(kChartTickMs, parent),
       files_(files),
       plots_(new QWidget(this)),
       window_(new QSpinBox(this)),
@@ -70,6 +70,7 @@ LivePlotDialog::LivePlotDialog(FileChooser& files, QWidget* parent)
     c.chart->setTitle(QString::fromUtf8(kTitles[q]));
     c.chart->legend()->setAlignment(Qt::AlignRight);
     c.chart->setMargins(QMargins(4, 4, 4, 4));
+    c.chart->setDropShadowEnabled(false);
     c.time = new QValueAxis(c.chart);
     c.time->setTitleText(QStringLiteral("时间 (s)"));
     c.time->setRange(-samples_.WindowSeconds(), 0);
@@ -118,7 +119,7 @@ QLineSeries* LivePlotDialog::CurveOf(Chart& chart, int servoId) {
   if (curve) return curve;
   curve = new QLineSeries(chart.chart);
   curve->setName(QStringLiteral("舵机 %1").arg(servoId));
-  curve->setPen(QPen(ServoColour(int(chart.curves.size()) - 1), 1.2));
+  curve->setPen(QPen(ServoColour(int(chart.curves.size()) - 1), 1));  // one pixel: the fast stroke
   chart.chart->addSeries(curve);
   curve->attachAxis(chart.time);
   curve->attachAxis(chart.value);
@@ -126,30 +127,44 @@ QLineSeries* LivePlotDialog::CurveOf(Chart& chart, int servoId) {
 }
 
 void LivePlotDialog::Redraw() {
+  for (int q = 0; q < kPlotQuantities; ++q) RedrawChart(q);
+}
+
+// A chart a tick: each is redrawn ten times a second, and no turn of the
+// event loop carries more than one chart's drawing and painting.
+void LivePlotDialog::Tick() {
+  RedrawChart(nextChart_);
+  nextChart_ = (nextChart_ + 1) % kPlotQuantities;
+}
+
+void LivePlotDialog::RedrawChart(int quantity) {
   shownToMs_ = double(elapsed_us()) / 1000.0;
   const double from = ShownFromMs();
-  const std::vector<int> servos = samples_.Servos();
-  for (int q = 0; q < kPlotQuantities; ++q) {
-    Chart& c = charts_[size_t(q)];
-    const int columns = std::max(100, int(c.chart->plotArea().width()));
-    float low = INFINITY, high = -INFINITY;
-    for (int servo : servos) {
-      DecimateMinMax(*samples_.Ring(servo), PlotQuantity(q), from, shownToMs_, columns, points_);
-      QList<QPointF> line;
-      line.reserve(qsizetype(points_.size()));
-      for (const PlotPoint& p : points_) {
-        line.append(QPointF((p.timeMs - shownToMs_) / 1000.0, p.value));
-        low = std::min(low, p.value);
-        high = std::max(high, p.value);
-      }
-      CurveOf(c, servo)->replace(line);
+  Chart& c = charts_[size_t(quantity)];
+  const int columns = std::max(100, int(c.chart->plotArea().width()));
+  float low = INFINITY, high = -INFINITY;
+  for (int servo : samples_.Servos()) {
+    DecimateMinMax(*samples_.Ring(servo), PlotQuantity(quantity), from, shownToMs_, columns, points_);
+    QList<QPointF> line;
+    line.reserve(qsizetype(points_.size()));
+    for (const PlotPoint& p : points_) {
+      line.append(QPointF((p.timeMs - shownToMs_) / 1000.0, p.value));
+      low = std::min(low, p.value);
+      high = std::max(high, p.value);
     }
-    if (autoscale_->isChecked() && low <= high) {
-      const float margin = high > low ? (high - low) * 0.05f : std::max(1.0f, std::fabs(high) * 0.05f);
-      c.value->setRange(low - margin, high + margin);
-      c.value->applyNiceNumbers();
-    }
+    CurveOf(c, servo)->replace(line);
   }
+  if (autoscale_->isChecked() && low <= high) Autoscale(*c.value, low, high);
+}
+
+// A new range only when the curves leave the axis or fill less than half of
+// it: every change of range lays the chart out again.
+void LivePlotDialog::Autoscale(QValueAxis& axis, float low, float high) {
+  const double span = axis.max() - axis.min();
+  if (low >= axis.min() && high <= axis.max() && (high - low) >= span / 2) return;
+  const float margin = high > low ? (high - low) * 0.05f : std::max(1.0f, std::fabs(high) * 0.05f);
+  axis.setRange(low - margin, high + margin);
+  axis.applyNiceNumbers();
 }
 
 int LivePlotDialog::CurvePoints(int servoId, PlotQuantity quantity) const {

@@ -31,7 +31,7 @@ class LivePlotDialog : public ShownView, public StatusSink {
 
   // Kept unless paused.
   void OnStatus(int servoId, const StatusHeader& header) override;
-  // Draws the window ending at the newest sample (the timer does so ten times a second).
+  // Draws the four charts of the window ending now.
   void Redraw();
 
   const StatusSamples& Samples() const { return samples_; }
@@ -44,7 +44,9 @@ class LivePlotDialog : public ShownView, public StatusSink {
   bool ExportPng(const QString& path);
 
  private:
-  void Tick() override { Redraw(); }
+  void Tick() override;
+  void RedrawChart(int quantity);
+  static void Autoscale(QValueAxis& axis, float low, float high);
   struct Chart {
     QChart* chart = nullptr;
     QChartView* view = nullptr;
@@ -66,6 +68,7 @@ class LivePlotDialog : public ShownView, public StatusSink {
   QCheckBox* pause_;
   QCheckBox* autoscale_;
   double shownToMs_ = 0;
+  int nextChart_ = 0;
   std::vector<PlotPoint> points_;  // room reused by every curve
 };
 

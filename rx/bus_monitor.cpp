@@ -1,8 +1,6 @@
 #include "rx/bus_monitor.h"
 
-#include <charconv>
-
-#include "script/line_scan.h"
+#include "rx/log_line_filter.h"
 
 namespace vornix {
 
@@ -61,24 +59,11 @@ bool MonitorFilter::Matches(const MonitorKey& key) const {
   return !direction || key.direction == *direction;
 }
 
-namespace {
-
-std::optional<uint32_t> ReadNumber(std::string_view text, int base) {
-  text = TrimScriptSpace(text);
-  if (base == 16 && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
-  uint32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-}  // namespace
-
 MonitorFilter MonitorFilter::FromTexts(std::string_view identifierHex, std::string_view servoDecimal,
                                        std::optional<LogDirection> direction) {
   MonitorFilter filter;
-  filter.identifier = ReadNumber(identifierHex, 16);
-  if (const std::optional<uint32_t> servo = ReadNumber(servoDecimal, 10); servo && *servo <= 255)
+  filter.identifier = ReadTypedNumber(identifierHex, 16);
+  if (const std::optional<uint32_t> servo = ReadTypedNumber(servoDecimal, 10); servo && *servo <= 255)
     filter.servo = int(*servo);
   filter.direction = direction;
   return filter;

@@ -17,25 +17,24 @@ int HexByteAt(std::string_view text, size_t at) {
 
 }  // namespace
 
-bool ReadLogLine(std::string_view line, LoggedFrame& out) {
+bool ReadLogLineHead(std::string_view line, LogLineHead& head) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-  double ms = 0;
-  const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), ms);
-  if (error != std::errc() || !std::isfinite(ms)) return false;
-  std::string_view rest = line.substr(size_t(end - line.data()));
+  const size_t blank = line.find(' ');
+  if (blank == 0 || blank == std::string_view::npos) return false;
+  head.time = line.substr(0, blank);
+  std::string_view rest = line.substr(blank);
   if (rest.size() < 5 || rest[0] != ' ' || rest[1] != '<' || rest[3] != '>' || rest[4] != ' ') return false;
   if (rest[2] != 'S' && rest[2] != 'R') return false;
-  out.direction = rest[2] == 'S' ? LogDirection::Sent : LogDirection::Received;
-  out.timeUs = std::llround(ms * 1000.0);
+  head.direction = rest[2] == 'S' ? LogDirection::Sent : LogDirection::Received;
   rest.remove_prefix(5);
 
   // Identifier bytes, high first: "hh hh:" or "hh hh hh hh:".
   int idBytes = 0;
-  uint32_t identifier = 0;
+  head.identifier = 0;
   for (size_t at = 0;; at += 3) {
     const int b = HexByteAt(rest, at);
     if (b < 0 || at + 2 >= rest.size() || idBytes == 4) return false;
-    identifier = identifier << 8 | uint32_t(b);
+    head.identifier = head.identifier << 8 | uint32_t(b);
     ++idBytes;
     if (rest[at + 2] == ':') {
       rest.remove_prefix(at + 3);
@@ -44,11 +43,25 @@ bool ReadLogLine(std::string_view line, LoggedFrame& out) {
     if (rest[at + 2] != ' ') return false;
   }
   if (idBytes != 2 && idBytes != 4) return false;
+  head.extended = idBytes == 4;
+  head.data = rest;
+  return true;
+}
+
+bool ReadLogLine(std::string_view line, LoggedFrame& out) {
+  LogLineHead head;
+  if (!ReadLogLineHead(line, head)) return false;
+  double ms = 0;
+  const auto [end, error] = std::from_chars(head.time.data(), head.time.data() + head.time.size(), ms);
+  if (error != std::errc() || end != head.time.data() + head.time.size() || !std::isfinite(ms)) return false;
+  out.direction = head.direction;
+  out.timeUs = std::llround(ms * 1000.0);
   CanFrame& frame = out.frame;
-  frame.format = idBytes == 4 ? kExtendedFormat : kStandardFormat;
-  for (int i = 0; i < 4; ++i) frame.id[i] = uint8_t(identifier >> (8 * i));
+  frame.format = head.extended ? kExtendedFormat : kStandardFormat;
+  for (int i = 0; i < 4; ++i) frame.id[i] = uint8_t(head.identifier >> (8 * i));
 
   // Data bytes, each followed by a blank.
+  const std::string_view rest = head.data;
   frame.length = 0;
   for (size_t at = 0; at < rest.size(); at += 3) {
     const int b = HexByteAt(rest, at);

@@ -17,6 +17,17 @@ struct LoggedFrame {
   CanFrame frame;
 };
 
+// A line's time stamp text, direction and identifier, and the data text after
+// the colon: all a filter needs, without reading numbers it does not look at.
+struct LogLineHead {
+  std::string_view time;
+  LogDirection direction = LogDirection::Received;
+  uint32_t identifier = 0;
+  bool extended = false;  // four identifier bytes
+  std::string_view data;
+};
+bool ReadLogLineHead(std::string_view line, LogLineHead& head);
+
 // One line, with or without its CR LF; false for anything the log's own
 // formatter would not have written.
 bool ReadLogLine(std::string_view line, LoggedFrame& out);

@@ -11,7 +11,7 @@ namespace {
 
 // The frame a log line records: "%.3f <S> " or "<R> ", two or four
 // identifier bytes high first, ":", the data bytes.
-std::optional<std::string> AsCandump(std::string_view line, size_t marker) {
+std::optional<std::string> AsCandump(std::string_view line, size_t marker, int64_t clockStartEpochUs) {
   const std::optional<float> ms = LineScan(line.substr(0, marker)).Float();
   const size_t colon = line.find(':', marker);
   if (!ms || !std::isfinite(*ms) || *ms < 0 || colon == std::string_view::npos) return std::nullopt;
@@ -28,19 +28,20 @@ std::optional<std::string> AsCandump(std::string_view line, size_t marker) {
   frame.format = count == 4 ? kExtendedFormat : kStandardFormat;
   for (int i = 0; i < count; ++i) frame.id[size_t(count - 1 - i)] = uint8_t(bytes[i]);
   frame.length = ReadDataField(TrimScriptSpace(line.substr(colon + 1)), frame.data.data(), kMaxFrameData);
-  return FormatCandumpLine(int64_t(std::llround(double(*ms) * 1000.0)), kCandumpInterface, frame) + "\n";
+  return FormatCandumpLine(clockStartEpochUs + int64_t(std::llround(double(*ms) * 1000.0)), kCandumpInterface, frame) +
+         "\n";
 }
 
 }  // namespace
 
-std::optional<std::string> ExportLogLine(std::string_view line, LogExport format) {
+std::optional<std::string> ExportLogLine(std::string_view line, LogExport format, int64_t clockStartEpochUs) {
   const size_t sent = line.find("<S>");
   const size_t received = line.find("<R>");
   const bool sentOnly = format == LogExport::SentLines || format == LogExport::SentCandump;
   if (sent == std::string_view::npos && (sentOnly || received == std::string_view::npos)) return std::nullopt;
   const size_t marker = sent != std::string_view::npos ? sent : received;
   if (format == LogExport::SentLines || format == LogExport::AllLines) return std::string(line) + "\r\n";
-  return AsCandump(line, marker);
+  return AsCandump(line, marker, clockStartEpochUs);
 }
 
 }  // namespace vornix

@@ -1,12 +1,13 @@
 #include "session/factory_sequence.h"
 
+#include "ops/field_ranges.h"
 #include "ops/op_texts.h"
 #include "servo/replies.h"
 
 namespace vornix {
 
 bool FactoryExchangeSequence::Start(FactoryOperation operation, int servo, int64_t nowUs) {
-  if (!session_.BeginSequence(servo)) return false;
+  if (!ServoAddressable(servo, events_) || !session_.BeginSequence(servo)) return false;
   session_.OnCancel([this] { Cancel(); });
   session_.Ring().Take(RingUser::FactoryExchange);
   operation_ = operation;
@@ -83,7 +84,11 @@ void FactoryExchangeSequence::Finish() {
 FactoryResult RunFactoryExchange(ServoSession& session, FactoryOperation operation, int servo, FactoryCode& code,
                                  OpEvents& events, const std::atomic<bool>* cancel) {
   FactoryExchangeSequence exchange(session, code, events);
-  if (!exchange.Start(operation, servo, session.Clock().NowUs())) return {};
+  if (!exchange.Start(operation, servo, session.Clock().NowUs())) {
+    FactoryResult refused;
+    refused.servoId = servo;
+    return refused;
+  }
   constexpr int kLookMs = 50;  // only for the cancel: the exchange reads the ring at its steps
   RunToEnd(exchange, session.Clock(), cancel, kLookMs);
   return exchange.Result();

@@ -17,7 +17,9 @@ class FactoryExchangeSequence : public Sequence {
   FactoryExchangeSequence(ServoSession& session, FactoryCode& code, OpEvents& events)
       : session_(session), code_(code), events_(events) {}
 
-  // Begins the session's sequence on `servo`; false, sending nothing, while another one runs.
+  // Begins the session's sequence on `servo`; false, sending nothing, while
+  // another one runs or for servo 0 (every servo) or one beyond 255, which
+  // is refused with a message.
   bool Start(FactoryOperation operation, int servo, int64_t nowUs);
   void Tick(int64_t nowUs) override;
   // Before the confirmation: nothing more goes out, and the outcome is the

@@ -93,6 +93,34 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     std::printf("  holding %7zu lines: median %.3f ms, worst %.3f ms\n", fill, times[kFlushes / 2], times.back());
   }
+  {
+    // Filtered by identifier and direction: a new filter reads the 2,000,000
+    // lines back a slice per turn of the event loop, then each flush reads its own.
+    const auto start = Clock::now();
+    view.SetFilter({0x005, vornix::LogDirection::Received});
+    double worstTurn = Ms(Clock::now() - start);
+    int turns = 1;
+    while (view.RowCount() < view.LineCount() - 1) {
+      const auto turn = Clock::now();
+      QCoreApplication::processEvents();
+      worstTurn = std::max(worstTurn, Ms(Clock::now() - turn));
+      ++turns;
+    }
+    std::printf("  filter over %zu lines: %.0f ms in %d turns of the event loop, the longest %.3f ms\n",
+                view.LineCount() - 1, Ms(Clock::now() - start), turns, worstTurn);
+    std::vector<double> times;
+    for (int i = 0; i < kFlushes; ++i) {
+      const auto flush = Clock::now();
+      view.AppendText(flushText);
+      view.ScrollToBottom();
+      view.viewport()->repaint();
+      times.push_back(Ms(Clock::now() - flush));
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("  filtered, holding %zu lines: median %.3f ms, worst %.3f ms\n", view.LineCount() - 1,
+                times[kFlushes / 2], times.back());
+    view.SetFilter({});
+  }
   ClearAndGiveBack(view);
   const long emptied = ResidentKiB();
   while (view.LineCount() - 1 < 2'000'000) view.AppendText(Batch(100'000, counter));

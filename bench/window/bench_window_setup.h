@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QObject>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -30,8 +31,10 @@ inline double ResidentMb() {
   return resident * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
-// Re-arms a 1 ms single-shot timer and keeps the worst lateness.
+// Re-arms a 1 ms single-shot timer and keeps the worst lateness. The timer
+// goes with the probe: a later run's probe never gets an earlier one's ticks.
 struct StallProbe {
+  QObject owner;
   QElapsedTimer clock;
   qint64 armedNs = 0;
   double worstMs = 0;
@@ -39,7 +42,7 @@ struct StallProbe {
   bool stopped = false;
   void Arm() {
     armedNs = clock.nsecsElapsed();
-    QTimer::singleShot(1, Qt::PreciseTimer, [this] {
+    QTimer::singleShot(1, Qt::PreciseTimer, &owner, [this] {
       if (stopped) return;
       const double late = (clock.nsecsElapsed() - armedNs) / 1e6 - 1.0;
       worstMs = std::max(worstMs, late);

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QEventLoop>
@@ -22,6 +23,7 @@
 #include "app/main_window.h"
 #include "dialogs/bus_monitor_dialog.h"
 #include "dialogs/live_plot_dialog.h"
+#include "dialogs/log_view.h"
 #include "dialogs/message_sink.h"
 #include "servo/commands.h"
 #include "transport/frame_bus.h"
@@ -120,6 +122,15 @@ int main(int argc, char** argv) {
     window.ToggleAnglePrint();
     bus.SendFrame(vornix::SpeedStop(1));
     bus.SendFrame(vornix::SpeedStop(2));
+    // The log view's find bar (Ctrl+F), filtered to what servo 2 sent back.
+    window.FlushLogView();
+    auto* log = window.Controls().As<vornix::LogView>(vornix::main_ids::kLogView);
+    log->ShowFindBar();
+    log->FindBar()->findChild<QLineEdit*>(QStringLiteral("filterIdentifier"))->setText(QStringLiteral("2"));
+    log->FindBar()->findChild<QComboBox*>(QStringLiteral("filterDirection"))->setCurrentIndex(2);
+    log->FindBar()->findChild<QLineEdit*>(QStringLiteral("findText"))->setText(QStringLiteral("ee 00"));
+    QApplication::processEvents();
+    ok &= Save(window, folder, QStringLiteral("main-window-log-find"));
     window.OnRelease();
   }
   return ok ? 0 : 1;

@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
+#include <unistd.h>
 
 #include "app/label_state.h"
 #include "app/main_window_ids.h"
@@ -18,6 +20,7 @@
 #include "ops/script_replay.h"
 #include "servo/commands.h"
 #include "tests/support/bench_window.h"
+#include "tests/support/child_process.h"
 #include "tests/support/shared_bench.h"
 
 namespace vornix {
@@ -197,12 +200,71 @@ TEST_F(ScriptWindow, SavedLogReplaysToTheSameFrames) {
     EXPECT_EQ(again[i].frame.data, first[i].frame.data) << i;
   }
   // A FIFO chosen as the log file is refused at once: opening it to write would wait for a reader for ever.
-  const QString fifo = bench.folder.filePath("log.fifo");
+  const QString fifo = bench.folder.filePath("log-fifo.txt");
   ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   chooser.save = fifo;
   bench.messages.texts.clear();
   actions[0]->trigger();
   EXPECT_EQ(bench.messages.texts, QStringList{"日志无法保存：" + fifo});
+}
+
+// A candump log chosen with a bare name was written as .txt, which python-can
+// refuses, and its stamps counted from the tool's start instead of the epoch.
+TEST_F(ScriptWindow, CandumpLogGetsItsSuffixAndEpochStampsThatPythonCanReads) {
+  bench.Controls().SetText(kScriptPath, Write("cmd.txt", "a6 00\n00 03:b1 01\n00 14 01 83:01 02\n"));
+  Click(kRun);
+  ASSERT_TRUE(WaitForIdle());
+  const auto viewHas = [&](std::string_view text) {
+    const LogLines& lines = bench.Controls().As<LogView>(kLogView)->Lines();
+    for (size_t i = 0; i < lines.LineCount(); ++i)
+      if (lines.Line(i).find(text) != std::string_view::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewHas("<S> 00 14:01 02"); }, 60000));
+  const std::vector<Received> sent = Frames();
+  ASSERT_EQ(sent.size(), 3u);
+  // The 操作 menu holds the same action as the log view.
+  QAction* save = nullptr;
+  for (QMenu* menu : bench.window->findChildren<QMenu*>())
+    if (menu->title() == "操作(&O)")
+      for (QAction* action : menu->actions())
+        if (action->text() == "保存日志") save = action;
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(save->shortcut(), QKeySequence(QKeySequence::Save));
+  chooser.saveChoice = 2;  // "candump 日志，发送的帧 (*.log)"
+  chooser.save = bench.folder.filePath("trace.txt");  // the dialog's default suffix on a bare name
+  save->trigger();
+  const QString log = bench.folder.filePath("trace.log");
+  ASSERT_TRUE(QFile::exists(log));
+  EXPECT_FALSE(QFile::exists(*chooser.save));
+
+  const char* python = "/usr/bin/python3";
+  const std::string reader =
+      "import sys, time\n"
+      "try:\n"
+      "    import can\n"
+      "except ImportError:\n"
+      "    print('no python-can'); sys.exit(3)\n"
+      "for m in can.LogReader(sys.argv[1]):\n"
+      "    print('%x %d %s %d' % (m.arbitration_id, m.is_extended_id, m.data.hex(), abs(time.time() - m.timestamp) < 3600))\n";
+  if (access(python, X_OK) != 0) GTEST_SKIP() << "no " << python << " (Debian packages python3, python3-can)";
+  ChildProcess child(python, {"-c", reader, log.toStdString()});
+  ASSERT_TRUE(child.Started());
+  const std::string out = child.ReadAll(60000);
+  const int status = child.Wait(10000);
+  if (status == 3) GTEST_SKIP() << "python-can is not installed (Debian package python3-can)";
+  ASSERT_EQ(status, 0) << out;
+  std::string expected;
+  for (const Received& r : sent) {
+    char line[160];
+    std::string hex;
+    for (int i = 0; i < r.frame.length; ++i) hex += QString::asprintf("%02x", r.frame.data[size_t(i)]).toStdString();
+    std::snprintf(line, sizeof line, "%x %d %s 1\n", r.frame.Identifier(), r.frame.format == kExtendedFormat ? 1 : 0,
+                  hex.c_str());
+    expected += line;
+  }
+  // The script's frames, then the angle print's stop that ends the run.
+  EXPECT_EQ(out.rfind(expected, 0), 0u) << "identifier, extended, data, stamp within an hour of now:\n" << out;
 }
 
 }  // namespace

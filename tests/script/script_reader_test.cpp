@@ -247,6 +247,8 @@ TEST(LogExport, SentLinesByDefaultAndCandumpOnRequest) {
   EXPECT_EQ(ExportLogLine(sent, LogExport::SentCandump), "(0000000001.234568) can0 005#EF01\n");
   EXPECT_EQ(ExportLogLine(extended, LogExport::AllCandump), "(0000000001.250500) can0 00140183#01\n");
   EXPECT_EQ(ExportLogLine(received, LogExport::SentCandump), std::nullopt);
+  // candump's own stamps count from the epoch.
+  EXPECT_EQ(ExportLogLine(sent, LogExport::AllCandump, 1767225600'000000), "(1767225601.234568) can0 005#EF01\n");
   // What is saved reads back as the frame it records.
   const ScriptLine back = ParseTextLine(*ExportLogLine(sent, LogExport::SentLines), 9);
   EXPECT_EQ(back.identifier, 5u);
