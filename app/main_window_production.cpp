@@ -159,6 +159,7 @@ void CVornixPCToolsDlg::LockSequenceTick() {
   controls_->Enable(kOneKeyButton, true);
   lockPending_ = false;
   WriteTestReport(record);
+  lastRotationPicture_ = ShowRotationPicture(record);
 }
 
 void CVornixPCToolsDlg::WriteTestReport(OneKeyTestRecord& record) {
