@@ -14,9 +14,11 @@
 #include "app/production_info_dialog.h"
 #include "app/version.h"
 #include "app/response_state.h"
+#include "app/window_op_events.h"
 #include "dialogs/control_table.h"
 #include "dialogs/data_exchange.h"
 #include "dialogs/settings_folder.h"
+#include "ops/field_ranges.h"
 #include "ops/one_key_verdict.h"
 #include "ops/op_texts.h"
 #include "ops/test_report.h"
@@ -105,7 +107,7 @@ void CVornixPCToolsDlg::ShowVerdict(int labelId, uint8_t verdict) {
 }
 
 void CVornixPCToolsDlg::StartOneKeyTest() {
-  if (!ReadFields()) return;
+  if (!ReadFields() || !ServoAddressable(members_.selectedServoId, *events_)) return;
   controls_->Enable(kOneKeyButton, false);
   for (int id : {kDirectionLabel, kSensorLabel, kLockPlusLabel, kLockMinusLabel, kOverallLabel}) ShowVerdict(id, 0);
   oneKeyRecord_ = OneKeyTestRecord{};
@@ -120,7 +122,7 @@ void CVornixPCToolsDlg::StartOneKeyTest() {
 }
 
 void CVornixPCToolsDlg::LockTest(LockTarget target) {
-  if (!ReadFields()) return;
+  if (!ReadFields() || !ServoAddressable(members_.selectedServoId, *events_)) return;
   const bool plus = target == LockTarget::Plus178;
   const int button = plus ? kLockPlusButton : kLockMinusButton;
   controls_->Enable(button, false);

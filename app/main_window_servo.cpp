@@ -16,6 +16,7 @@
 #include "dialogs/control_table.h"
 #include "dialogs/data_exchange.h"
 #include "dialogs/message_sink.h"
+#include "ops/field_ranges.h"
 #include "ops/id_change.h"
 #include "ops/safety_stop.h"
 #include "ops/op_texts.h"
@@ -134,12 +135,18 @@ void CVornixPCToolsDlg::RunFactoryOperation(FactoryOperation operation) {
 }
 
 void CVornixPCToolsDlg::RestartServo() {
-  if (!ReadFields()) return;
+  if (!ReadFields() || !ServoAddressable(members_.selectedServoId, *events_)) return;
   SendRestart(Operation(), members_.selectedServoId);
 }
 
 void CVornixPCToolsDlg::SendMotion(MotionDirection direction) {
   if (!ReadFields()) return;
+  // A stop may go to every servo; a turn goes to one.
+  if (direction != MotionDirection::Stopped && !ServoAddressable(members_.selectedServoId, *events_)) return;
+  if (!field_range::kCommandServo.Holds(members_.selectedServoId) && members_.selectedServoId != kAllServos) {
+    events_->Message(OutOfRangeText(field_range::kCommandServo));
+    return;
+  }
   motion_ = {direction, 0};  // every motion command starts the one-key test phase again
   motionServo_ = members_.selectedServoId;
   vornix::SendMotion(Operation(), members_.selectedServoId, direction);

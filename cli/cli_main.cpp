@@ -15,7 +15,9 @@
 #include "cli/cli_frames.h"
 #include "cli/cli_link.h"
 #include "cli/cli_replay.h"
+#include "ops/field_ranges.h"
 #include "ops/op_texts.h"
+#include "servo/frames.h"
 
 namespace {
 
@@ -50,6 +52,10 @@ std::vector<std::string> TakeBenchOption(int argc, char** argv, std::optional<st
   std::reverse(rest.begin(), rest.end());  // CLI11 takes its arguments last first
   return rest;
 }
+
+// A field's range as a check: a number beyond it exits with the usage status,
+// naming the field, before any frame.
+CLI::Range InRange(const vornix::FieldRange& range) { return CLI::Range(range.lowest, range.highest); }
 
 // --json decides the form of a usage error too, which may come before CLI11 reaches it.
 bool AskedForJson(const std::vector<std::string>& args) {
@@ -119,31 +125,34 @@ int main(int argc, char** argv) {
 
   app.add_subcommand("scan", "Query IDs 1..255 and list the servos that answer");
   CLI::App* setId = app.add_subcommand("set-id", "Give a servo a new bus ID (1..254), then scan");
-  setId->add_option("OLD", command.servo, "The servo's ID now")->required();
-  setId->add_option("NEW", command.newId, "The new ID")->required();
+  using namespace vornix::field_range;
+  setId->add_option("OLD", command.servo, "The servo's ID now")->required()->check(InRange(kCommandServo));
+  setId->add_option("NEW", command.newId, "The new ID")->required()->check(CLI::Range(1, 254));
   CLI::App* factory = app.add_subcommand("factory", "Save or restore a servo's factory settings");
   factory->add_option("ACTION", command.action, "save or restore")->required()->check(CLI::IsMember({"save", "restore"}));
-  factory->add_option("ID", command.servo, "The servo")->required();
+  factory->add_option("ID", command.servo, "The servo")->required()->check(InRange(kCommandServo));
   CLI::App* restart = app.add_subcommand("restart", "Restart a servo");
-  restart->add_option("ID", command.servo, "The servo")->required();
+  restart->add_option("ID", command.servo, "The servo")->required()->check(InRange(kCommandServo));
   CLI::App* spin = app.add_subcommand("spin", "Turn a servo forward or in reverse, or stop it");
-  spin->add_option("ID", command.servo, "The servo")->required();
+  spin->add_option("ID", command.servo, "The servo (0, every servo, only to stop)")
+      ->required()
+      ->check(CLI::Range(0, 255));
   spin->add_option("DIRECTION", command.action, "forward, reverse or stop")
       ->required()
       ->check(CLI::IsMember({"forward", "reverse", "stop"}));
   CLI::App* stopAll = app.add_subcommand("stop-all", "Speed stop and stream off to every servo a scan lists (or to IDS)");
-  stopAll->add_option("IDS", command.servos, "The servos, instead of a scan");
+  stopAll->add_option("IDS", command.servos, "The servos, instead of a scan")->check(CLI::Range(0, 255));
   CLI::App* upgrade = app.add_subcommand("upgrade", "Upgrade a servo's firmware: upgrade ID FILE, or upgrade --all FILE");
   upgrade->add_flag("--all", command.all, "Every servo a scan lists, one after the other");
   upgrade->add_flag("--register-frames", command.registerFrames, "CAN FD register frames (\"KW_CANFD\")");
   upgrade->add_option("ARGS", upgradeArgs, "ID FILE, or FILE with --all")->required()->expected(1, 2);
   CLI::App* stream = app.add_subcommand("stream", "A servo's decoded status stream as JSON lines");
-  stream->add_option("ID", command.servo, "The servo")->required();
+  stream->add_option("ID", command.servo, "The servo")->required()->check(InRange(kCommandServo));
   stream->add_option("SECONDS", command.seconds, "How long")->required()->check(CLI::Range(0.0, 86400.0));
   stream->add_flag("--plotjuggler", command.plotJuggler,
                    "Also publish each record to PlotJuggler (UDP 127.0.0.1:9870), as the window does");
   CLI::App* test = app.add_subcommand("test", "One-key production test: rotation, both locks; exit 0 only on a pass");
-  test->add_option("ID", command.servo, "The servo")->required()->check(CLI::Range(1, 255));
+  test->add_option("ID", command.servo, "The servo")->required()->check(InRange(kCommandServo));
   test->add_option("--report", command.file, "Append the unit's line to this CSV file");
   test->add_option("--serial", command.serial, "The unit's serial number, for its report line");
   test->add_option("--operator", command.operatorName, "Who tests, for the report line");
@@ -163,18 +172,25 @@ int main(int argc, char** argv) {
   CLI::App* regRead = reg->add_subcommand("read", "reg read ID REG SUB: show the register's bytes");
   CLI::App* regWrite = reg->add_subcommand("write", "reg write ID REG SUB VALUE: write hex bytes, at most 64");
   for (CLI::App* sub : {regRead, regWrite}) {
-    sub->add_option("ID", command.servo, "The servo")->required();
-    sub->add_option("REG", command.reg, "Register number")->required();
-    sub->add_option("SUB", command.sub, "Sub-index")->required();
+    sub->add_option("ID", command.servo, "The servo")->required()->check(InRange(kRegisterServo));
+    sub->add_option("REG", command.reg, "Register number")->required()->check(InRange(kRegister));
+    sub->add_option("SUB", command.sub, "Sub-index")->required()->check(InRange(kSubIndex));
   }
   regWrite->add_option("VALUE", value, "Hex bytes: \"01 02\" or 0102")->required();
   CLI::App* action = app.add_subcommand("action", "Send six joint targets in a motion mode (register 20)");
-  action->add_option("ID", command.servo, "The servo")->required();
+  action->add_option("ID", command.servo, "The servo")->required()->check(InRange(kRegisterServo));
   action->add_option("MODE", command.modeText, "Motion mode: its first digit, 0..5 (6..9 send no entries)")
       ->required();
-  action->add_option("TARGETS", command.targets, "The six joint targets")->required()->expected(6);
-  action->add_option("--speed", command.speed, "Global speed (mode 5)")->capture_default_str();
-  action->add_option("--force", command.force, "Global force or current (modes 3..5)")->capture_default_str();
+  action->add_option("TARGETS", command.targets, "The six joint targets, 0..65535")
+      ->required()
+      ->expected(6)
+      ->check(InRange(kActionValue));
+  action->add_option("--speed", command.speed, "Global speed (mode 5)")
+      ->capture_default_str()
+      ->check(InRange(kActionValue));
+  action->add_option("--force", command.force, "Global force or current (modes 3..5)")
+      ->capture_default_str()
+      ->check(InRange(kActionValue));
 
   CLI::App* replay = app.add_subcommand("replay", "Replay a command script: a text script, a PCAN trace (.trc) or a candump log");
   replay->add_option("FILE", command.file, "The script")->required();
@@ -199,6 +215,8 @@ int main(int argc, char** argv) {
         throw CLI::ValidationError("upgrade", command.all ? "--all takes FILE only" : "needs ID and FILE");
       if (!command.all && !CLI::detail::lexical_cast(upgradeArgs[0], command.servo))
         throw CLI::ValidationError("ID", "not a number: " + upgradeArgs[0]);
+      if (!command.all && !kCommandServo.Holds(command.servo))
+        throw CLI::ValidationError("ID", "Value " + upgradeArgs[0] + " not in range 1 to 255");
       command.file = upgradeArgs.back();
       // Checked here, before a frame: the register frames are CAN FD frames.
       if (command.registerFrames && !link.fd)
@@ -221,6 +239,8 @@ int main(int argc, char** argv) {
       command.value = joined;
     }
     if (reg->parsed()) command.action = reg->get_subcommands().front()->get_name();
+    if (spin->parsed() && command.servo == vornix::kAllServos && command.action != "stop")
+      throw CLI::ValidationError("ID", vornix::op_texts::kPickAServo);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
     return UsageError(app, e, jsonAsked);

@@ -1,9 +1,11 @@
 #include "cli/cli_mit.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <iostream>
 
 #include "cli/cli_command.h"
+#include "ops/field_ranges.h"
 #include "ops/joint_angles.h"
 #include "ops/mit_command.h"
 #include "ops/servo_commands.h"
@@ -45,8 +47,12 @@ int Move(const Command& c, const OpContext& context, json& document, std::string
   for (const std::string& range : a.ranges)
     if (!ApplyRange(range, channels))
       return Usage("--range takes CHANNEL:MIN:MAX, CHANNEL one of p v t kp kd: " + range);
-  for (int i = 0; i < kMitChannels; ++i)
-    if (a.targets[i]) channels[i].target = *a.targets[i];
+  for (int i = 0; i < kMitChannels; ++i) {
+    if (!a.targets[i]) continue;
+    // The dialog's edits read no infinity or NaN as a number; a clamp would send one as a limit.
+    if (!std::isfinite(*a.targets[i])) return Usage(std::string("--") + kChannelNames[i] + ": not a finite number");
+    channels[i].target = *a.targets[i];
+  }
   // As the dialog's "运动" does: inverted ranges raised, targets clamped into them.
   NormalizeMitChannels(channels);
   const std::optional<MitBytes> bytes = EncodeMitCommand(channels, !a.noTwoPiLimit);
@@ -106,7 +112,9 @@ void RegisterMitCommands(CLI::App& app, Command& command) {
   mit->add_option("ACTION", a.action, "enter, exit, zero or move")
       ->required()
       ->check(CLI::IsMember({"enter", "exit", "zero", "move"}));
-  mit->add_option("ID", command.servo, "The servo")->required()->check(CLI::Range(0, 0x7FF));
+  mit->add_option("ID", command.servo, "The servo")
+      ->required()
+      ->check(CLI::Range(field_range::kMitServo.lowest, field_range::kMitServo.highest));
   mit->add_option("POSITION", a.position, "zero: the position (rad) the servo takes as its own; default 0");
   const char* help[kMitChannels] = {"move: position target (rad)", "move: velocity target (rad/s)",
                                     "move: torque target (Nm)", "move: stiffness target (N.m/rad)",
@@ -119,9 +127,9 @@ void RegisterMitCommands(CLI::App& app, Command& command) {
 
   CLI::App* joint = app.add_subcommand(
       "joint", "A leg's three joint angles: MIT exit to every servo, then A1 to ID, A2 to ID+1, A3 to ID+2");
-  joint->add_option("ID", command.servo, "The first joint's servo (the quadruped dialog uses 1)")
+  joint->add_option("ID", command.servo, "The first joint's servo (the quadruped dialog uses 1); 1..251")
       ->required()
-      ->check(CLI::Range(1, 0x7FD));
+      ->check(CLI::Range(field_range::kLegFirstServo.lowest, field_range::kLegFirstServo.highest));
   joint->add_option("ANGLES", a.angles, "A1 A2 A3, degrees unless --radians")->required()->expected(3);
   joint->add_flag("--radians", a.radians, "The angles are in radians");
 }

@@ -12,6 +12,7 @@
 #include "dialogs/persisted_texts.h"
 #include "dialogs/servo_dialog_host.h"
 #include "dialogs/settings_folder.h"
+#include "ops/field_ranges.h"
 #include "ops/op_texts.h"
 #include "ops/servo_commands.h"
 #include "transport/frame_bus.h"
@@ -98,7 +99,14 @@ void CDialogMitTest::ConnectHandlers() {
             [flag = option](bool on) { flag->store(on); });
 }
 
+bool CDialogMitTest::SelectedServoAddressable() {
+  const std::string problem = ServoAddressProblem(host_.SelectedServoId(), field_range::kMitServo);
+  if (!problem.empty()) host_.Messages().ShowMessage(this, QString::fromStdString(problem));
+  return problem.empty();
+}
+
 void CDialogMitTest::SendBytes(const MitBytes& bytes) {
+  if (!SelectedServoAddressable()) return;
   SendMitBytes({host_.Bus(), host_.Clock(), nullptr}, host_.SelectedServoId(), bytes);
   fields_.commandText = QString::fromStdString(MitCommandText(bytes));
 }
@@ -142,7 +150,7 @@ void CDialogMitTest::OnExpectedPosition() { SendPositionFrame(MitExpectedPositio
 void CDialogMitTest::OnForcedPosition() { SendPositionFrame(MitForcedPositionBytes); }
 
 void CDialogMitTest::OnSine() {
-  if (!ReadFields() || sine_.Running()) return;
+  if (!ReadFields() || sine_.Running() || !SelectedServoAddressable()) return;
   MitSineSettings settings;
   settings.servo = host_.SelectedServoId();
   settings.channels = fields_.channels;

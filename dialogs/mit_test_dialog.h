@@ -61,6 +61,8 @@ class CDialogMitTest : public QDialog {
   void ShowFields();
   void OnInitDialog();
   void ConnectHandlers();
+  // Whether the selected servo may get MIT frames (not 0, every servo); a message says why not.
+  bool SelectedServoAddressable();
   // Sends one frame to the selected servo and shows it as the command text.
   void SendBytes(const MitBytes& bytes);
   void SendPositionFrame(MitBytes (*frame)(uint16_t code));

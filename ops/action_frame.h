@@ -22,13 +22,14 @@ struct ActionTargetsRequest {
 int MotionModeDigit(std::string_view modeText);
 
 // Per joint: header (mode × 32 + joint), the target, then for modes 3 and 4
-// the global force, for mode 5 the global speed and force; each value its low
-// 16 bits, little-endian. 18, 30 or 42 bytes; none for modes 6 to 9.
+// the global force, for mode 5 the global speed and force; each value 16
+// bits, little-endian. 18, 30 or 42 bytes; none for modes 6 to 9.
 std::vector<uint8_t> ActionJointEntries(const ActionTargetsRequest& request);
 
-// Sends the targets to `servo`; false when nothing was sent (a servo above
-// 127, or entries the link cannot carry whole: the status says so; or the
-// adapter refused the frame).
+// Sends the targets to `servo`; false when nothing was sent (servo 0, or a
+// value the mode sends beyond 0..65535: a message says so; a servo above 127,
+// or entries the link cannot carry whole: the status says so; or the adapter
+// refused the frame).
 bool ExecuteAction(const OpContext& context, int servo, const ActionTargetsRequest& request, OpEvents& events);
 
 }  // namespace vornix

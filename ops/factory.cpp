@@ -1,5 +1,6 @@
 #include "ops/factory.h"
 
+#include "ops/field_ranges.h"
 #include "ops/op_texts.h"
 #include "servo/replies.h"
 
@@ -10,6 +11,7 @@ FactoryResult RunFactoryExchange(const OpContext& context, FactoryOperation oper
   const bool save = operation == FactoryOperation::Save;
   FactoryResult result;
   result.servoId = servo;
+  if (!ServoAddressable(servo, events)) return result;
   FrameBus& bus = context.bus;
   ReceiveState& ring = bus.Receive();
   bus.SendFrame(FactoryPrepare(servo));

@@ -15,6 +15,7 @@ struct FactoryResult {
   bool cancelled = false;
 };
 
+// Servo 0 (every servo) or one beyond 255 is refused with a message and nothing is sent.
 // `code` is the last code any servo handed out; it is sent when none comes
 // now, and overwritten by every code reply. The outcome goes out as a status;
 // after a success the operation pauses before the caller's scan.

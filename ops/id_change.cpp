@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ops/field_ranges.h"
 #include "ops/op_texts.h"
 #include "servo/commands.h"
 
@@ -18,6 +19,10 @@ IdChangeResult ChangeServoId(const OpContext& context, int servo, int newId, OpE
   if (!IsAcceptableNewId(newId)) {
     result.refused = true;
     events.Message(op_texts::kBadNewId);
+    return result;
+  }
+  if (!ServoAddressable(servo, events)) {
+    result.refused = true;
     return result;
   }
   bus.SendFrame(SetIdRequest(servo, newId));

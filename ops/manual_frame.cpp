@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ops/carried_send.h"
+#include "ops/field_ranges.h"
 #include "ops/hex_text.h"
 #include "ops/op_texts.h"
 
@@ -30,7 +31,13 @@ std::optional<CanFrame> ManualRowFrame(std::string_view identifierText, std::str
 bool SendManualRow(const OpContext& context, std::string_view identifierText, std::string_view dataText,
                    OpEvents& events) {
   const std::optional<CanFrame> frame = ManualRowFrame(identifierText, dataText);
-  return frame && SendCarried(context, *frame, events);
+  if (!frame) return false;
+  // A standard identifier has 11 bits; the link would send a larger one as its low bits.
+  if (!field_range::kStandardId.Holds(frame->Identifier())) {
+    events.Status(OutOfRangeText(field_range::kStandardId));
+    return false;
+  }
+  return SendCarried(context, *frame, events);
 }
 
 }  // namespace vornix

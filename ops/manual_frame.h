@@ -20,8 +20,9 @@ std::string MainIdText(int servo);
 // The frame is standard whatever the identifier.
 std::optional<CanFrame> ManualRowFrame(std::string_view identifierText, std::string_view dataText);
 
-// Sends a row's frame; false when a text is empty, the link cannot carry it
-// (the status says so) or the adapter refused it.
+// Sends a row's frame; false when a text is empty, the identifier is above
+// 0x7FF or the link cannot carry the frame (the status says so), or the
+// adapter refused it.
 bool SendManualRow(const OpContext& context, std::string_view identifierText, std::string_view dataText,
                    OpEvents& events);
 

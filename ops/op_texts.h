@@ -49,6 +49,10 @@ inline constexpr char kFrameTooLong[] = "当前接口每帧最多%d字节，%d�
 inline constexpr char kExtendedOnSerial[] = "RS-485 链路不能发送扩展帧，未发送！";
 // An identifier with more bits than its format: the identifier and the largest one.
 inline constexpr char kIdentifierTooLarge[] = "帧ID 0x%X 超出范围（0~0x%X），未发送！";
+// A number outside its field's range: the lowest and the highest it takes.
+inline constexpr char kValueOutOfRange[] = "数值超出范围（%lld~%lld）！";
+// An operation on one servo with ID 0, which every servo on the bus obeys.
+inline constexpr char kPickAServo[] = "ID 0 会发给总线上的所有伺服，请先查找设备或选择一个伺服ID！";
 // Register and action frames address a servo in 7 bits.
 inline constexpr char kServoBeyondRegisterField[] = "伺服ID %d 超出寄存器帧的地址范围（0~127），未发送！";
 // Production tests.

@@ -1,8 +1,10 @@
 #include "ops/register_access.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "ops/carried_send.h"
+#include "ops/field_ranges.h"
 #include "ops/hex_text.h"
 #include "ops/op_texts.h"
 #include "servo/commands.h"
@@ -15,15 +17,27 @@ std::vector<uint8_t> RegisterValueBytes(std::string_view valueText) {
 }
 
 bool RegisterServoAddressable(int servo, OpEvents& events) {
-  if (servo >= 0 && servo <= op_policy::kRegisterServoLimit) return true;
+  if (servo == 0) return ServoAddressable(servo, events, field_range::kRegisterServo);
+  if (servo > 0 && servo <= op_policy::kRegisterServoLimit) return true;
   char text[160];
   std::snprintf(text, sizeof text, op_texts::kServoBeyondRegisterField, servo);
   events.Status(text);
   return false;
 }
 
+// A register or sub-index beyond its field would be sent as its low bits, that is as another one.
+bool RegisterFieldsInRange(const RegisterAddress& address, OpEvents& events) {
+  for (auto [value, range] : {std::pair{address.reg, field_range::kRegister}, {address.sub, field_range::kSubIndex}}) {
+    if (range.Holds(value)) continue;
+    events.Message(OutOfRangeText(range));
+    return false;
+  }
+  return true;
+}
+
 int64_t SendRegisterFrame(const OpContext& context, const RegisterAddress& address, bool write,
                           std::string_view valueText, OpEvents& events) {
+  if (!RegisterFieldsInRange(address, events)) return -1;
   if (!write) {
     if (!RegisterServoAddressable(address.servo, events)) return -1;
     const CanFrame frame = RegisterRead(address.servo, address.reg, address.sub);

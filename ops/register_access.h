@@ -16,9 +16,9 @@
 namespace vornix {
 
 struct RegisterAddress {
-  int servo = 0;  // 0..127: the frame's servo field has 7 bits
-  int reg = 0;    // its low 8 bits are sent
-  int sub = 0;    // its low 5 bits are sent
+  int servo = 0;  // 1..127: the frame's servo field has 7 bits, and 0 is every servo
+  int reg = 0;    // 0..255
+  int sub = 0;    // 0..31
 };
 
 // The bytes of a value text: blanks and white space between bytes, each byte
@@ -27,7 +27,8 @@ struct RegisterAddress {
 std::vector<uint8_t> RegisterValueBytes(std::string_view valueText);
 
 // Sends the register frame; returns the identifier sent, or -1 when nothing
-// was: a write whose value yields no byte, a servo above 127 (another servo
+// was: a register or sub-index out of its range, or servo 0 (both said in a
+// message), a write whose value yields no byte, a servo above 127 (another servo
 // would be addressed), a frame the link cannot carry whole (both said in
 // the status) or one the adapter refused.
 int64_t SendRegisterFrame(const OpContext& context, const RegisterAddress& address, bool write,
@@ -50,7 +51,7 @@ RegisterReadResult ReadRegister(const OpContext& context, const RegisterAddress&
 std::string RegisterValueText(std::span<const uint8_t> bytes);
 
 // Whether the 7-bit servo field of a register frame can address `servo`; when
-// not, the status says so.
+// not, the status says so (servo 0, every servo, is refused with a message).
 bool RegisterServoAddressable(int servo, OpEvents& events);
 
 }  // namespace vornix

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ops/field_ranges.h"
 #include "ops/op_texts.h"
 
 namespace vornix {
@@ -35,7 +36,8 @@ UpgradePreparation PrepareUpgradeImage(int target, const UpgradeRequest& request
     std::snprintf(text, sizeof text, op_texts::kFileMissing, errorNumber);
     return message(text);
   };
-  if (target == 0) return message(op_texts::kBadTargetId);
+  // 0 is every servo; above 255 the command frames would address another one.
+  if (!field_range::kCommandServo.Holds(target)) return message(op_texts::kBadTargetId);
   result.fileProblem = true;  // from here on, every refusal is the file's
   if (request.firmwarePath.empty()) return message(op_texts::kNoFileChosen);
   const uint64_t largest = LargestImage(request.protocol);

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <functional>
 
 #include "app/window_timers.h"
 #include "tests/support/bench_window.h"
@@ -228,7 +229,13 @@ TEST_F(FrameWindow, ActionRowSendsTheTargetsOfTheMode) {
   Controls().SetText(1123, "100");
   Window().ExecuteAction(0);
   Controls().SetText(kMotionMode, "");
+  // Regression: a target of 70000 was sent as its low 16 bits, 4464.
   Controls().SetText(1131, "70000");
+  Window().ExecuteAction(1);
+  EXPECT_EQ(History().size(), 1u);
+  EXPECT_EQ(bench.messages.texts, QStringList{"数值超出范围（0~65535）！"});
+  bench.messages.texts.clear();
+  Controls().SetText(1131, "4464");
   Window().ExecuteAction(1);
   const auto history = History();
   ASSERT_EQ(history.size(), 2u);
@@ -251,6 +258,51 @@ TEST_F(FrameWindow, ActionRowOnClassicCanIsNotCut) {
   Window().ExecuteAction(2);
   EXPECT_TRUE(History().empty());
   EXPECT_EQ(Controls().Text(kStatusLabel), "当前接口每帧最多8字节，18字节的帧未发送！");
+}
+
+// Regression: box 1011 starts at "0", and 正转, the lock tests, 一键测试 and
+// the other operations on one servo then addressed ID 0, which every servo on
+// the bus obeys. They send nothing and ask for a servo; a stop still goes to
+// every servo.
+TEST_F(FrameWindow, OperationsOnOneServoAreNotSentToIdZero) {
+  Connect("[servo 3]\n", QStringLiteral("PCAN"), true);
+  Controls().SetText(kServoId, "0");
+  Controls().SetText(kVal[0], "01");
+  const struct {
+    const char* what;
+    std::function<void(CVornixPCToolsDlg&)> press;
+  } cases[] = {
+      {"正转", [](CVornixPCToolsDlg& w) { w.SendMotion(MotionDirection::Forward); }},
+      {"反转", [](CVornixPCToolsDlg& w) { w.SendMotion(MotionDirection::Reverse); }},
+      {"重启", [](CVornixPCToolsDlg& w) { w.RestartServo(); }},
+      {"恢复出厂", [](CVornixPCToolsDlg& w) { w.RunFactoryOperation(FactoryOperation::Restore); }},
+      {"保存出厂", [](CVornixPCToolsDlg& w) { w.RunFactoryOperation(FactoryOperation::Save); }},
+      {"修改ID", [](CVornixPCToolsDlg& w) { w.ChangeServoId(); }},
+      {"+178", [](CVornixPCToolsDlg& w) { w.LockTest(LockTarget::Plus178); }},
+      {"-178", [](CVornixPCToolsDlg& w) { w.LockTest(LockTarget::Minus178); }},
+      {"一键测试", [](CVornixPCToolsDlg& w) { w.StartOneKeyTest(); }},
+      {"写", [](CVornixPCToolsDlg& w) { w.WriteRegister(0); }},
+      {"读", [](CVornixPCToolsDlg& w) { w.ReadRegister(0); }},
+      {"执行", [](CVornixPCToolsDlg& w) { w.ExecuteAction(0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bench.messages.texts.clear();
+    c.press(Window());
+    EXPECT_TRUE(History().empty());
+    EXPECT_TRUE(bench.SentLines().isEmpty());
+    EXPECT_EQ(bench.messages.texts, QStringList{"ID 0 会发给总线上的所有伺服，请先查找设备或选择一个伺服ID！"});
+  }
+  bench.messages.texts.clear();
+  Window().SendMotion(MotionDirection::Stopped);
+  EXPECT_EQ(History().size(), 2u) << "a stop goes to every servo";
+  EXPECT_TRUE(bench.messages.texts.isEmpty());
+  // An ID beyond a command frame's byte would reach another servo (265 is 9).
+  Controls().SetText(kServoId, "265");
+  Window().SendMotion(MotionDirection::Forward);
+  Window().SendMotion(MotionDirection::Stopped);
+  EXPECT_EQ(History().size(), 2u);
+  EXPECT_EQ(bench.messages.texts, QStringList(2, "数值超出范围（1~255）！"));
 }
 
 }  // namespace

@@ -30,9 +30,7 @@ TEST(CliFrames, ExitStatusesOfTheFrameCommands) {
        cli::kExitFailed,
        "当前接口每帧最多8字节，9字节的帧未发送！\n"},
       {{bench, "--fd", "reg", "write", "5", "7", "2", "01 02 03 04 05 06 07 08 09"}, cli::kExitOk, "written\n"},
-      {{bench, "reg", "read", "200", "1", "0"},
-       cli::kExitFailed,
-       "伺服ID 200 超出寄存器帧的地址范围（0~127），未发送！\n"},
+      {{bench, "reg", "read", "200", "1", "0"}, cli::kExitUsage, ""},
       {{bench, "--fd", "action", "3", "5", "100", "0", "0", "0", "0", "0"},
        cli::kExitOk,
        "action sent to servo 3: 42 bytes\n"},
@@ -74,12 +72,91 @@ TEST(CliFrames, JsonOfARegisterReadAndAnAction) {
   EXPECT_EQ(doc["answered"], true);
   EXPECT_EQ(doc["value"], "00 10");
 
-  const CliRun action = Cli({"--bench", "--fd", "--json", "action", "3", "3-位置力控模式", "70000", "0", "0", "0", "0",
+  const CliRun action = Cli({"--bench", "--fd", "--json", "action", "3", "3-位置力控模式", "4464", "0", "0", "0", "0",
                              "0", "--force", "300"});
   ASSERT_EQ(action.status, cli::kExitOk) << action.err.toStdString();
   doc = action.Json();
   EXPECT_EQ(doc["mode"], 3);
   EXPECT_TRUE(doc["data"].get<std::string>().starts_with("61 70 11 2c 01 62 00 00 2c 01 ")) << doc.dump();
+}
+
+// Regression: through an adapter library that refused every frame, "send"
+// printed "sent" with "ok": true and exit 0, and so did "restart".
+TEST(CliFrames, AFrameTheAdapterRefusedIsAFailure) {
+  QTemporaryDir dir;
+  const QString cli = dir.filePath("vornix-cli");
+  ASSERT_TRUE(QFile::copy(VORNIX_CLI, cli));
+  QFile adapters(dir.filePath("Adapters.ini"));
+  ASSERT_TRUE(adapters.open(QIODevice::WriteOnly));
+  adapters.write(QByteArray("[CAN-II]\nlibrary=") + REFUSING_VENDOR_LIBRARY + "\n");
+  adapters.close();
+  const struct {
+    QStringList args;
+    const char* table;
+  } cases[] = {
+      {{"send", "0x101", "a6 f4 01"}, "not sent: the adapter refused the frame\n"},
+      {{"restart", "1"}, "restart not sent to servo 1\n1 frame(s) not sent"},
+      {{"spin", "1", "forward"}, "forward not sent to servo 1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const CliRun run = Cli(QStringList{"--adapter", "can2"} + c.args, 60000, {}, cli);
+    EXPECT_EQ(run.status, cli::kExitFailed) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(c.table)) << run.out.toStdString();
+    const CliRun json = Cli(QStringList{"--adapter", "can2", "--json"} + c.args, 60000, {}, cli);
+    EXPECT_EQ(json.status, cli::kExitFailed);
+    const nlohmann::json doc = json.Json();
+    ASSERT_TRUE(doc.is_object()) << json.out.toStdString();
+    EXPECT_EQ(doc["ok"], false);
+    EXPECT_GE(doc["frames_not_sent"].get<int>(), 1);
+  }
+}
+
+// Regression: numbers beyond their field were sent as their low bits, to
+// other servos and registers: "reg write 5 300 33 AB" wrote register 44, sub 1;
+// "joint 254" sent the third joint to ID 0; "spin 265" turned servo 9. Each
+// exits with the usage status before a link is opened, naming the field.
+TEST(CliFrames, NumbersBeyondTheirFieldAreUsageErrors) {
+  const struct {
+    QStringList args;
+    const char* field;
+  } cases[] = {
+      {{"restart", "256"}, "ID"},
+      {{"restart", "-1"}, "ID"},
+      {{"restart", "0"}, "ID"},
+      {{"spin", "265", "forward"}, "ID"},
+      {{"spin", "0", "forward"}, "ID"},
+      {{"set-id", "0", "9"}, "OLD"},
+      {{"set-id", "1", "255"}, "NEW"},
+      {{"factory", "save", "0"}, "ID"},
+      {{"stream", "256", "1"}, "ID"},
+      {{"upgrade", "256", "fw.bin"}, "ID"},
+      {{"reg", "write", "5", "300", "33", "AB"}, "REG"},
+      {{"reg", "write", "5", "1", "40", "AB"}, "SUB"},
+      {{"reg", "read", "0", "1", "0"}, "ID"},
+      {{"reg", "read", "128", "1", "0"}, "ID"},
+      {{"action", "3", "0", "70000", "0", "0", "0", "0", "0"}, "TARGETS"},
+      {{"action", "3", "0", "-1", "0", "0", "0", "0", "0"}, "TARGETS"},
+      {{"action", "3", "3", "1", "0", "0", "0", "0", "0", "--force", "65537"}, "--force"},
+      {{"action", "3", "5", "1", "0", "0", "0", "0", "0", "--speed", "65536"}, "--speed"},
+      {{"action", "0", "0", "1", "0", "0", "0", "0", "0"}, "ID"},
+      {{"joint", "254", "10", "20", "30"}, "ID"},
+      {{"joint", "0", "10", "20", "30"}, "ID"},
+      {{"mit", "enter", "0"}, "ID"},
+      {{"mit", "move", "1", "--p", "inf"}, "--p"},
+      {{"mit", "move", "1", "--v", "-inf"}, "--v"},
+      {{"mit", "move", "1", "--kd", "nan"}, "--kd"},
+      {{"send", "12345", "01"}, "ID"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const CliRun run = Cli(QStringList{"--bench"} + c.args);
+    EXPECT_EQ(run.status, cli::kExitUsage) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(c.field)) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty() || !run.out.contains("sent")) << run.out.toStdString();
+  }
+  // A stop may go to every servo.
+  EXPECT_EQ(Cli({"--bench", "spin", "0", "stop"}).status, cli::kExitOk);
 }
 
 }  // namespace

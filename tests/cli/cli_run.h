@@ -15,15 +15,17 @@ struct CliRun {
   nlohmann::json Json() const { return nlohmann::json::parse(out.toStdString(), nullptr, false); }
 };
 
-// `environment`: NAME=value entries added to the test's own environment.
-inline CliRun Cli(const QStringList& args, int timeoutMs = 60000, const QStringList& environment = {}) {
+// `environment`: NAME=value entries added to the test's own environment;
+// `program`: a copy of the command line elsewhere, which reads the settings beside it.
+inline CliRun Cli(const QStringList& args, int timeoutMs = 60000, const QStringList& environment = {},
+                  const QString& program = QStringLiteral(VORNIX_CLI)) {
   QProcess process;
   if (!environment.isEmpty()) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& entry : environment) env.insert(entry.section('=', 0, 0), entry.section('=', 1));
     process.setProcessEnvironment(env);
   }
-  process.start(QStringLiteral(VORNIX_CLI), args);
+  process.start(program, args);
   EXPECT_TRUE(process.waitForFinished(timeoutMs)) << args.join(' ').toStdString();
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
           process.readAllStandardError()};

@@ -36,7 +36,7 @@ TEST_F(CliTest, ExitStatusTellsWhatHappened) {
       {{"--bench", "scan"}, cli::kExitOk},
       {{bench, "scan", "--json"}, cli::kExitOk},
       {{"--bench", "set-id", "2", "9"}, cli::kExitOk},
-      {{"--bench", "set-id", "2", "255"}, cli::kExitFailed},  // refused: "数据不合理！！"
+      {{"--bench", "set-id", "2", "255"}, cli::kExitUsage},  // NEW beyond 1..254: no frame
       {{"--bench", "set-id", "7", "8"}, cli::kExitFailed},    // nobody answers
       {{bench, "factory", "restore", "4"}, cli::kExitOk},
       {{"--bench", "factory", "save", "6"}, cli::kExitFailed},
@@ -49,7 +49,7 @@ TEST_F(CliTest, ExitStatusTellsWhatHappened) {
       {{"--bench", "upgrade", "2", dir.filePath("missing.bin")}, cli::kExitFile},
       {{"--bench", "upgrade", "2", dir.path()}, cli::kExitFile},
       {{bench, "upgrade", "5", firmware}, cli::kExitFailed},
-      {{"--bench", "upgrade", "0", firmware}, cli::kExitFailed},  // "设备号错误！"
+      {{"--bench", "upgrade", "0", firmware}, cli::kExitUsage},  // 0 is every servo: no frame
       {{"--channel", "socketcan:vornix-none0", "scan"}, cli::kExitAdapter},
       {{"--adapter", "rs485", "--port", dir.filePath("no-such-tty"), "--baud", "115200", "scan"}, cli::kExitAdapter},
       // Usage errors: never a crash, always the usage and 2.

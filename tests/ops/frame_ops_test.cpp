@@ -262,5 +262,76 @@ TEST(FrameOnSerialLink, ExtendedFramesAreRefusedWithTheReason) {
   EXPECT_EQ(bus.SendFailures(), 0u);
 }
 
+// Regression: numbers beyond their field were sent as their low bits: register
+// 300 as 44, sub 40 as 8, a target of 70000 as 4464, force 65537 as 1, and a
+// manual identifier 12345 as 0x345. Each is refused, nothing is sent, and the
+// message names the range; the edges of each range still go out.
+TEST_F(FrameOps, NumbersBeyondTheirFieldAreRefusedWithTheirRange) {
+  Open(kServo5, true);
+  auto action = [](int target, int speed, int force, int mode) {
+    ActionTargetsRequest request;
+    request.mode = mode;
+    request.targets = {target, 0, 0, 0, 0, 0};
+    request.globalSpeed = speed;
+    request.globalForce = force;
+    return request;
+  };
+  const struct {
+    const char* what;
+    std::function<bool(FrameOps&)> send;
+    const char* refusal;  // nullptr: sent
+  } cases[] = {
+      {"register 300",
+       [](FrameOps& t) {
+         return SendRegisterFrame(t.Context(), {5, 300, 0}, true, "ab", t.events) >= 0;
+       },
+       "数值超出范围（0~255）！"},
+      {"register -1",
+       [](FrameOps& t) {
+         return SendRegisterFrame(t.Context(), {5, -1, 0}, false, {}, t.events) >= 0;
+       },
+       "数值超出范围（0~255）！"},
+      {"register 255",
+       [](FrameOps& t) {
+         return SendRegisterFrame(t.Context(), {5, 255, 0}, true, "ab", t.events) >= 0;
+       },
+       nullptr},
+      {"sub 40",
+       [](FrameOps& t) {
+         return SendRegisterFrame(t.Context(), {5, 1, 40}, true, "ab", t.events) >= 0;
+       },
+       "数值超出范围（0~31）！"},
+      {"sub 31",
+       [](FrameOps& t) {
+         return SendRegisterFrame(t.Context(), {5, 1, 31}, true, "ab", t.events) >= 0;
+       },
+       nullptr},
+      {"target 70000", [&](FrameOps& t) { return ExecuteAction(t.Context(), 5, action(70000, 0, 0, 0), t.events); },
+       "数值超出范围（0~65535）！"},
+      {"target 65535", [&](FrameOps& t) { return ExecuteAction(t.Context(), 5, action(65535, 0, 0, 0), t.events); },
+       nullptr},
+      {"force 65537 in mode 3",
+       [&](FrameOps& t) { return ExecuteAction(t.Context(), 5, action(1, 0, 65537, 3), t.events); },
+       "数值超出范围（0~65535）！"},
+      {"force 65537 in mode 0, where it is not sent",
+       [&](FrameOps& t) { return ExecuteAction(t.Context(), 5, action(1, 0, 65537, 0), t.events); }, nullptr},
+      {"speed -1 in mode 5", [&](FrameOps& t) { return ExecuteAction(t.Context(), 5, action(1, -1, 0, 5), t.events); },
+       "数值超出范围（0~65535）！"},
+      {"manual identifier 12345", [](FrameOps& t) { return SendManualRow(t.Context(), "12345", "01", t.events); },
+       "数值超出范围（0~2047）！"},
+      {"manual identifier 7FF", [](FrameOps& t) { return SendManualRow(t.Context(), "7FF", "01", t.events); }, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bench->bench.ClearHistory();
+    events.messages.clear();
+    events.statuses.clear();
+    EXPECT_EQ(c.send(*this), c.refusal == nullptr);
+    EXPECT_EQ(History().size(), c.refusal ? 0u : 1u);
+    // A manual row says it in the status, so a cycling sender is not held up by a message.
+    if (c.refusal) EXPECT_EQ(events.messages + events.statuses, QStringList{c.refusal});
+  }
+}
+
 }  // namespace
 }  // namespace vornix
