@@ -19,6 +19,8 @@
 #include "app/main_window_controls.h"
 #include "app/main_window_ids.h"
 #include "app/response_state.h"
+#include "app/sequence_ticker.h"
+#include "app/servo_list_box.h"
 #include "app/version.h"
 #include "app/window_op_events.h"
 #include "dialogs/colour_label.h"
@@ -69,13 +71,16 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
       executableFolder_(std::move(context.executableFolder)),
       controls_(std::make_unique<ControlTable>(ScrollingPage(this), MainWindowGroups(), MainWindowControls())),
       timers_([this](int number) { OnTimer(number); }),
-      responses_(std::make_unique<ResponseState>(*this, bus_, context.telemetryPort)),
+      servoListBox_(std::make_unique<ServoListBox>(*this)),
+      session_(std::make_unique<ServoSession>(bus_, clock_, *servoListBox_)),
+      responses_(std::make_unique<ResponseState>(bus_, context.telemetryPort, session_->Roster())),
       channels_(context.channels),
       files_(context.files),
       canInterfaces_(std::move(context.canInterfaces)),
       events_(std::make_unique<WindowOpEvents>(*this)),
       upgrade_(std::make_unique<UpgradeRun>(context.bus)),
-      crcPolynomial_(kImageCrcPolynomial) {
+      crcPolynomial_(kImageCrcPolynomial),
+      ticker_(std::make_unique<SequenceTicker>(clock_)) {
   if (files_ == nullptr) {
     ownFiles_ = std::make_unique<QtFileChooser>();
     files_ = ownFiles_.get();

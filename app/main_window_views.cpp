@@ -39,7 +39,7 @@ void CVornixPCToolsDlg::OpenRotationPlot() {
 }
 
 QString CVornixPCToolsDlg::ShowRotationPicture(const OneKeyTestRecord& record) {
-  const RotationTest& test = *rotation_;
+  const RotationTest& test = Rotation();
   const QString serial = QString::fromStdString(record.production.serial);
   const QString when = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   RotationPlot().Show({test.ForwardBuffer(), test.ForwardAnalysis(), test.ForwardResult()},
