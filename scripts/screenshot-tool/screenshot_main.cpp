@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     ok &= Save(window, folder, QStringLiteral("main-window"));
     window.resize(1366, 768);
     ok &= Save(window, folder, QStringLiteral("main-window-1366x768"));
-    window.resize(1280, 720);  // the page scrolls
+    window.resize(1280, 720);  // the page scrolls down only
     ok &= Save(window, folder, QStringLiteral("main-window-1280x720"));
     vornix::CAboutDlg about(&window);
     ok &= Save(about, folder, QStringLiteral("about-box"));
