@@ -20,13 +20,15 @@
 #include "app/window_timers.h"
 #include "dialogs/data_exchange.h"
 #include "ops/factory.h"
-#include "ops/lock_test.h"
-#include "ops/one_key_test.h"
 #include "ops/op_texts.h"
 #include "ops/op_context.h"
 #include "ops/servo_commands.h"
 #include "dialogs/log_slices.h"
 #include "rx/rotation_test.h"
+#include "session/factory_sequence.h"
+#include "session/lock_test_sequence.h"
+#include "session/one_key_test_sequence.h"
+#include "session/servo_session.h"
 #include "servo/commands.h"
 #include "sim/bus_timing.h"
 #include "telemetry/telemetry_publisher.h"
@@ -41,12 +43,15 @@ class BusMonitorDialog;
 class CanChannelProvider;
 class Connection;
 class LivePlotDialog;
+class RotationPlotDialog;
 class ControlTable;
 class DeviceHotplugMonitor;
 class FileChooser;
 class FrameBus;
 class MessageSink;
 class ServoDialogHost;
+class SequenceTicker;
+class ServoListBox;
 class UpgradeBatch;
 class UpgradeBatchHost;
 class UpgradeRun;
@@ -121,11 +126,17 @@ class CVornixPCToolsDlg : public QDialog {
   void ScanDevices();
   void OnServoIdSelChange(int index);
   void ChangeServoId();
+  // Returns at once: the exchange runs as a sequence of the session.
   void RunFactoryOperation(FactoryOperation operation);
   void RestartServo();
   void SendMotion(MotionDirection direction);
   void ToggleAnglePrint();
-  MotionDirection Motion() const { return motion_.direction; }
+  MotionDirection Motion() const { return session_->Motion().direction; }
+  // Switches the stream off as the upgrade start, a script's end and the
+  // servo dialogs do: to the selected servo or every servo, whatever its state.
+  void StopAnglePrint();
+  // Caption 1019 says whether the session's stream runs.
+  void ShowStreamState();
   // Connect (1002) and release (1006, and on close): a turning or streaming
   // servo is stopped first. A link already gone (unplugged) is released
   // without sending anything.
@@ -142,6 +153,7 @@ class CVornixPCToolsDlg : public QDialog {
   // The receive thread found the link gone: released as an unplug is, with the cause shown.
   void OnLinkLost();
   Connection& Transport() { return *connection_; }
+  ServoSession& Session() { return *session_; }
 
   // Firmware upgrade: image file (1012), start (1007) and the monitor of timer 1.
   void ChooseImageFile();
@@ -183,17 +195,15 @@ class CVornixPCToolsDlg : public QDialog {
   void SaveLog();
   ScriptRunState& Script() { return *scriptState_; }
   ScriptReplay& Replay() { return *scriptReplay_; }
-  // Production tests: the one-key test (1061), the lock tests (1058, 1059)
-  // and their sequence on timer 2, the expected ID and version checks, and
-  // the per-unit report beside the settings.
+  // Production tests: the one-key test (1061) and the lock tests (1058,
+  // 1059), which return at once and run as sequences of the session; the
+  // expected ID and version checks, and the per-unit report beside the settings.
   void StartOneKeyTest();
   void LockTest(LockTarget target);
-  void StartLockSequence();
-  void LockSequenceTick();
   void CheckExpectedId();
   void CheckExpectedVersion();
-  const RotationTest& Rotation() const { return *rotation_; }
-  bool LockPending() const { return lockPending_; }
+  const RotationTest& Rotation() const { return oneKey_->Rotation(); }
+  bool SequenceRunning() const { return session_->SequenceRunning(); }
   QString TestReportPath() const;
   // How long the turning half of a one-key test may take before it fails.
   void SetOneKeyTestTimeoutMs(int ms) { oneKeyTimeoutMs_ = ms; }
@@ -206,6 +216,13 @@ class CVornixPCToolsDlg : public QDialog {
   void OpenLivePlot();
   BusMonitorDialog* BusMonitor() const { return busMonitor_; }
   LivePlotDialog* LivePlot() const { return livePlot_; }
+  // The last one-key test's rotation picture ("旋转测试图…"), made on first use.
+  void OpenRotationPlot();
+  RotationPlotDialog& RotationPlot();
+  // Draws the finished test's rotation half and saves it beside the report;
+  // the file written, or empty when it could not be.
+  QString ShowRotationPicture(const OneKeyTestRecord& record);
+  const QString& LastRotationPicture() const { return lastRotationPicture_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -256,7 +273,7 @@ class CVornixPCToolsDlg : public QDialog {
   void ConnectScriptHandlers();
   // Stops a run and waits for its worker (close, destruction).
   void EndScriptWorker();
-  OpContext Operation() { return {bus_, clock_, nullptr}; }
+  OpContext Operation() { return session_->Operation(); }
   // Manual, cyclic, register and action frames.
   void ConnectFrameHandlers();
   // A manual row's frame from the fields as they were last read.
@@ -274,9 +291,17 @@ class CVornixPCToolsDlg : public QDialog {
   // Completes the record with where, by whom and against what the unit was
   // tested, appends its line and empties the serial number for the next unit.
   void WriteTestReport(OneKeyTestRecord& record);
-  // Release: the running test is forgotten and 1061 usable again.
+  void EndOneKeyTest();
+  void EndFactoryOperation();
+  void EndLockTest();
+  // While a sequence runs nothing else starts on the bus.
+  void DisableBusControls();
+  void EnableBusControls();
+  // Release: the running sequence is cancelled (nothing is sent once the
+  // servos' activity is forgotten; a one-key test still leaves its line,
+  // cancelled) and its controls usable again.
   void ResetProductionTest();
-  friend class RotationTestFromWindow;
+  friend class OneKeyTestOnLabels;
 
   FrameBus& bus_;
   MessageSink& messages_;
@@ -286,14 +311,14 @@ class CVornixPCToolsDlg : public QDialog {
   LabelState labelState_{};
   std::unique_ptr<ControlTable> controls_;
   WindowTimers timers_;
+  OpClock clock_;
+  std::unique_ptr<ServoListBox> servoListBox_;  // what box 1011 and the info box show of the session's list
+  std::unique_ptr<ServoSession> session_;
   std::unique_ptr<ResponseState> responses_;
   LogSlices logSlices_;
   bool logSliceQueued_ = false;
   uint64_t shownRingDrops_ = 0;
   FactoryCode factoryCode_{};  // from the last FactoryCodeReply; zeros until one is seen
-  MotionState motion_;  // written by the motion commands, read by the rotation test
-  int motionServo_ = 0;                  // the servo the last motion command went to
-  std::optional<int> streamTarget_;      // where the running status stream was started
   CanChannelProvider* channels_;
   std::unique_ptr<CanChannelProvider> ownChannels_;
   std::unique_ptr<Connection> connection_;
@@ -306,7 +331,6 @@ class CVornixPCToolsDlg : public QDialog {
   FileChooser* files_;
   std::function<std::vector<CanInterface>()> canInterfaces_;
   std::unique_ptr<FileChooser> ownFiles_;
-  OpClock clock_;  // the operations' waits block the user-interface thread, as the servos need
   std::unique_ptr<WindowOpEvents> events_;
   std::unique_ptr<UpgradeRun> upgrade_;
   std::unique_ptr<UpgradeBatchHost> upgradeHost_;
@@ -319,16 +343,19 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<ScriptRunState> scriptState_;
   std::unique_ptr<ScriptReplay> scriptReplay_;
   // Production tests.
-  std::unique_ptr<RotationTestHost> rotationHost_;
-  std::unique_ptr<RotationTest> rotation_;
-  bool lockPending_ = false;  // from StartLockSequence until LockSequenceTick has run
-  QTimer oneKeyTimeout_;      // ends a turning half that never ends by itself
+  std::unique_ptr<OneKeyTestView> oneKeyView_;
+  std::unique_ptr<OneKeyTestSequence> oneKey_;
+  std::unique_ptr<LockTestSequence> lockTest_;
+  std::unique_ptr<FactoryExchangeSequence> factory_;
+  std::unique_ptr<SequenceTicker> ticker_;  // ticks the sequence that runs
+  std::vector<int> disabledForSequence_;    // the bus controls it disabled, enabled again at its end
   int oneKeyTimeoutMs_ = op_policy::kRotationTimeoutMs;
-  OneKeyTestRecord oneKeyRecord_;  // the test that runs, for the report
   ProductionSettings production_;  // operator and station
   BusMonitorDialog* busMonitor_ = nullptr;
   LivePlotDialog* livePlot_ = nullptr;
   bool monitorFed_ = false;  // the bus monitor is shown
+  RotationPlotDialog* rotationPlot_ = nullptr;
+  QString lastRotationPicture_;
 };
 
 }  // namespace vornix

@@ -116,7 +116,7 @@ void CVornixPCToolsDlg::OnConnect() {
 
 void CVornixPCToolsDlg::OnRelease() {
   if (bus_.Connected.load() == 1) {
-    SendSafetyStop(Operation(), {motionServo_, motion_.direction != MotionDirection::Stopped, streamTarget_});
+    session_->SafetyStop();
     ForgetServoActivity();
   }
   ReleaseAdapter();
@@ -125,6 +125,7 @@ void CVornixPCToolsDlg::OnRelease() {
 void CVornixPCToolsDlg::ReleaseLostLink() { ReleaseAdapter(); }
 
 void CVornixPCToolsDlg::ReleaseAdapter() {
+  ForgetServoActivity();  // stopped before, or the link is gone: nothing more goes out
   StopUpgradeTransfer();
   ResetProductionTest();
   if (connection_->Release(members_.adapterKind.toStdString())) {

@@ -18,7 +18,6 @@ using namespace main_ids;
 namespace {
 constexpr int kMitButton = 1109;
 constexpr int kDogAngleButton = 1118;
-const QString kAnglePrintOn = QStringLiteral("停止角度打印");
 }  // namespace
 
 class MainWindowDialogHost : public ServoDialogHost {
@@ -29,14 +28,7 @@ class MainWindowDialogHost : public ServoDialogHost {
   int SelectedServoId() override { return w_.members_.selectedServoId; }
   MessageSink& Messages() override { return w_.messages_; }
   QString ExecutableFolder() override { return w_.executableFolder_; }
-  void StopAnglePrinting() override {
-    // Shown as on, so the toggle switches the stream off whatever its state.
-    const QString caption = w_.controls_->Text(kAnglePrintButton);
-    w_.controls_->SetText(kAnglePrintButton, kAnglePrintOn);
-    w_.ToggleAnglePrint();
-    // A toggle that read a bad field did nothing: the caption tells the truth again.
-    if (w_.controls_->Text(kAnglePrintButton) == kAnglePrintOn) w_.controls_->SetText(kAnglePrintButton, caption);
-  }
+  void StopAnglePrinting() override { w_.StopAnglePrint(); }
 
  private:
   CVornixPCToolsDlg& w_;

@@ -19,7 +19,7 @@ inline constexpr int kKwCanFd = 1088;
 inline constexpr int kAll = 1074;
 inline constexpr int kUseMainId = 1084;
 inline constexpr int kScriptCounter = 1080;
-inline constexpr int kUpgradeButton = 1007;      // "升级程序"; the dispatcher reads its state
+inline constexpr int kUpgradeButton = 1007;      // "升级程序"
 inline constexpr int kAnglePrintButton = 1019;  // its caption is the angle-printing state
 // Our own addition, outside the dialog's numbering: shown while the connection
 // runs on the simulated servo bench, so no result is taken for a real servo's.
@@ -51,6 +51,12 @@ inline constexpr int kHexFilteredCount = 21;
 inline constexpr std::array<int, 20> kConnectionDependent = {
     1005, 1006, 1007, 1011, 1012, 1016, 1019, 1024, 1025, 1030,
     1033, 1036, 1039, 1042, 1045, 1048, 1051, 1058, 1059, 1061,
+};
+// What starts an operation on the bus: disabled while a sequence of the
+// session runs (release 1006 and "全部停止" stay usable).
+inline constexpr std::array<int, 31> kStartsBusOperation = {
+    1005, 1007, 1011, 1016, 1019, 1024, 1025, 1030, 1033, 1036, 1039, 1042, 1045, 1048, 1051, 1058,
+    1059, 1061, 1021, 1022, 1053, 1056, 1063, 1094, 1095, 1103, 1104, 1114, 1115, 1109, 1118,
 };
 // Disabled at start and on release, never enabled: they have no action.
 inline constexpr std::array<int, 2> kNeverEnabled = {1060, 1062};

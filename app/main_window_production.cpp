@@ -1,14 +1,16 @@
-// The main window's production tests: the one-key test (1061) with its
-// rotation half fed by the dispatcher, the lock tests (1058, 1059), the lock
-// sequence of timer 2, the expected ID and version checks (1069, 1070) and
-// the per-unit report. Verdicts are shown as label colours; a label is
-// repainted by setting its text again.
+// The main window's production tests: the one-key test (1061) and the lock
+// tests (1058, 1059), sequences of the session that the window starts, ticks
+// and shows (the rotation half fed by the dispatcher), the expected ID and
+// version checks (1069, 1070) and the per-unit report. Verdicts are shown as
+// label colours; a label is repainted by setting its text again.
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <ctime>
 
 #include "app/label_state.h"
+#include "app/sequence_ticker.h"
+#include "app/window_op_events.h"
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "app/production_info_dialog.h"
@@ -46,28 +48,18 @@ constexpr int kExpectedIdLabel = 1071;
 constexpr int kExpectedVersionLabel = 1072;
 
 const QString kVerdictText = QString::fromUtf8(op_texts::kVerdictLabel);
-const QString kAnglePrintOn = QStringLiteral("停止角度打印");
-const QString kAnglePrintOff = QStringLiteral("开始角度打印");
 
 }  // namespace
 
-// The rotation test's calls out, as the window's buttons and labels.
-class RotationTestFromWindow : public RotationTestHost {
+// What the window shows of a running one-key test: verdicts as label
+// colours, the stream's state on 1019.
+class OneKeyTestOnLabels : public OneKeyTestView {
  public:
-  explicit RotationTestFromWindow(CVornixPCToolsDlg& window) : w_(window) {}
-  void CommandStop() override { w_.SendMotion(MotionDirection::Stopped); }
-  void CommandReverse() override { w_.SendMotion(MotionDirection::Reverse); }
-  void StopStatusStream() override {
-    if (w_.controls_->Text(kAnglePrintButton) == kAnglePrintOn) w_.ToggleAnglePrint();
-  }
-  void StartLockTests() override {
-    w_.oneKeyTimeout_.stop();
-    w_.StartLockSequence();
-  }
+  explicit OneKeyTestOnLabels(CVornixPCToolsDlg& window) : w_(window) {}
   void DirectionJudged(uint8_t verdict) override {
     w_.ShowVerdict(kDirectionLabel, verdict);
     // Why, when the shaft turned on after a stop: its wraps alone looked right.
-    if (w_.rotation_->StillTurningAfterStop())
+    if (w_.oneKey_->Rotation().StillTurningAfterStop())
       w_.controls_->SetText(kDirectionLabel, QString::fromUtf8(op_texts::kStillTurningAfterStop));
   }
   void SensorJudged(uint8_t verdict, std::string_view text) override {
@@ -76,17 +68,21 @@ class RotationTestFromWindow : public RotationTestHost {
     w_.controls_->SetText(kSensorLabel, text.empty() ? w_.controls_->Text(kSensorLabel)
                                                      : QString::fromUtf8(text.data(), qsizetype(text.size())));
   }
+  void LockJudged(LockTarget target, const LockReading& reading) override {
+    w_.ShowVerdict(target == LockTarget::Plus178 ? kLockPlusLabel : kLockMinusLabel, reading.verdict);
+  }
+  void StreamChanged() override { w_.ShowStreamState(); }
 
  private:
   CVornixPCToolsDlg& w_;
 };
 
 void CVornixPCToolsDlg::ConnectProductionTestHandlers() {
-  rotationHost_ = std::make_unique<RotationTestFromWindow>(*this);
-  rotation_ = std::make_unique<RotationTest>(motion_, *rotationHost_);
-  responses_->dispatcher.SetRotationTest(rotation_.get());
-  oneKeyTimeout_.setSingleShot(true);
-  connect(&oneKeyTimeout_, &QTimer::timeout, this, [this] { rotation_->Expire(); });
+  oneKeyView_ = std::make_unique<OneKeyTestOnLabels>(*this);
+  oneKey_ = std::make_unique<OneKeyTestSequence>(*session_, *oneKeyView_);
+  lockTest_ = std::make_unique<LockTestSequence>(*session_);
+  factory_ = std::make_unique<FactoryExchangeSequence>(*session_, factoryCode_, *events_);
+  responses_->dispatcher.SetRotationTest(oneKey_.get());
   auto click = [this](int id, auto handler) {
     connect(controls_->As<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);
   };
@@ -106,61 +102,67 @@ void CVornixPCToolsDlg::ShowVerdict(int labelId, uint8_t verdict) {
   controls_->SetText(labelId, kVerdictText);
 }
 
+void CVornixPCToolsDlg::DisableBusControls() {
+  for (int id : kStartsBusOperation) {
+    if (!controls_->Widget(id) || !controls_->IsEnabled(id)) continue;
+    disabledForSequence_.push_back(id);
+    controls_->Enable(id, false);
+  }
+}
+
+void CVornixPCToolsDlg::EnableBusControls() {
+  for (int id : disabledForSequence_) controls_->Enable(id, true);
+  disabledForSequence_.clear();
+}
+
 void CVornixPCToolsDlg::StartOneKeyTest() {
   if (!ReadFields() || !ServoAddressable(members_.selectedServoId, *events_)) return;
-  controls_->Enable(kOneKeyButton, false);
+  if (session_->SequenceRunning()) return;
   for (int id : {kDirectionLabel, kSensorLabel, kLockPlusLabel, kLockMinusLabel, kOverallLabel}) ShowVerdict(id, 0);
-  oneKeyRecord_ = OneKeyTestRecord{};
-  oneKeyRecord_.servo = members_.selectedServoId;
-  oneKeyRecord_.version = members_.versionText.toStdString();
-  rotation_->Begin();
-  SendMotion(MotionDirection::Forward);
-  // The test needs the stream on: switched on when it is off, left on when it is on.
-  if (controls_->Text(kAnglePrintButton) == kAnglePrintOff) ToggleAnglePrint();
+  DisableBusControls();
+  oneKey_->Start(members_.selectedServoId, members_.versionText.toStdString(), oneKeyTimeoutMs_, clock_.NowUs());
   UpdateData(false);
-  oneKeyTimeout_.start(oneKeyTimeoutMs_);
+  ticker_->Run(*oneKey_, [this] { EndOneKeyTest(); });
+}
+
+void CVornixPCToolsDlg::EndOneKeyTest() {
+  EnableBusControls();
+  OneKeyTestRecord record = oneKey_->Record();
+  // A cancelled test (release, "全部停止") still leaves its line: cancelled, never a pass.
+  if (!record.cancelled) {
+    if (record.overall == kPass) {
+      // A passed unit shows its partial results grey; the sensor label keeps its figures.
+      for (int id : {kDirectionLabel, kLockPlusLabel, kLockMinusLabel}) ShowVerdict(id, 0);
+      SetLabelState(kSensorLabel, 0);
+      controls_->SetText(kSensorLabel, controls_->Text(kSensorLabel));
+    }
+    ShowVerdict(kOverallLabel, record.overall);
+  }
+  controls_->SetText(kStatusLabel, QString::fromStdString(OneKeyVerdictText(record)));
+  WriteTestReport(record);
+  if (!record.cancelled) lastRotationPicture_ = ShowRotationPicture(record);
 }
 
 void CVornixPCToolsDlg::LockTest(LockTarget target) {
   if (!ReadFields() || !ServoAddressable(members_.selectedServoId, *events_)) return;
-  const bool plus = target == LockTarget::Plus178;
-  const int button = plus ? kLockPlusButton : kLockMinusButton;
-  controls_->Enable(button, false);
+  if (!session_->BeginSequence(members_.selectedServoId)) return;
+  session_->OnCancel([this] { lockTest_->Cancel(); });
+  DisableBusControls();
   UpdateData(false);
-  const LockReading reading = RunLockTest(Operation(), members_.selectedServoId, target);
-  (plus ? oneKeyRecord_.anglePlus : oneKeyRecord_.angleMinus) = reading.angle;
-  ShowVerdict(plus ? kLockPlusLabel : kLockMinusLabel, reading.verdict);
-  controls_->Enable(button, true);
+  lockTest_->Start(members_.selectedServoId, target, clock_.NowUs());
+  ticker_->Run(*lockTest_, [this] { EndLockTest(); });
 }
 
-void CVornixPCToolsDlg::StartLockSequence() {
-  timers_.SetTimer(kLockSequenceTimer, kLockSequencePeriodMs);
-  LockTest(LockTarget::Plus178);
-  lockPending_ = true;
-}
-
-void CVornixPCToolsDlg::LockSequenceTick() {
-  timers_.KillTimer(kLockSequenceTimer);
-  if (!lockPending_) return;
-  LockTest(LockTarget::Minus178);
-  OneKeyTestRecord& record = oneKeyRecord_;
-  TakeRotationFigures(*rotation_, record);
-  record.direction = GetLabelState(kDirectionLabel);
-  record.sensor = GetLabelState(kSensorLabel);
-  record.lockPlus = GetLabelState(kLockPlusLabel);
-  record.lockMinus = GetLabelState(kLockMinusLabel);
-  record.overall = OverallVerdict(record.direction, record.sensor, record.lockPlus, record.lockMinus);
-  if (record.overall == kPass) {
-    // A passed unit shows its partial results grey; the sensor label keeps its figures.
-    for (int id : {kDirectionLabel, kLockPlusLabel, kLockMinusLabel}) ShowVerdict(id, 0);
-    SetLabelState(kSensorLabel, 0);
-    controls_->SetText(kSensorLabel, controls_->Text(kSensorLabel));
+void CVornixPCToolsDlg::EndLockTest() {
+  const bool cancelled = session_->SequenceCancelled();
+  session_->EndSequence();
+  EnableBusControls();
+  if (cancelled) {
+    controls_->SetText(kStatusLabel, QString::fromUtf8(op_texts::kOperationCancelled));
+    return;
   }
-  ShowVerdict(kOverallLabel, record.overall);
-  controls_->SetText(kStatusLabel, QString::fromStdString(OneKeyVerdictText(record)));
-  controls_->Enable(kOneKeyButton, true);
-  lockPending_ = false;
-  WriteTestReport(record);
+  const bool plus = lockTest_->Target() == LockTarget::Plus178;
+  ShowVerdict(plus ? kLockPlusLabel : kLockMinusLabel, lockTest_->Reading().verdict);
 }
 
 void CVornixPCToolsDlg::WriteTestReport(OneKeyTestRecord& record) {
@@ -205,20 +207,8 @@ QString CVornixPCToolsDlg::TestReportPath() const {
 }
 
 void CVornixPCToolsDlg::ResetProductionTest() {
-  if (rotation_->OneKeyTestRunning() || lockPending_) {
-    // A test ended by the release still leaves its line: cancelled, never a pass.
-    OneKeyTestRecord& record = oneKeyRecord_;
-    TakeRotationFigures(*rotation_, record);
-    record.cancelled = true;
-    record.overall = kFail;
-    controls_->SetText(kStatusLabel, QString::fromStdString(OneKeyVerdictText(record)));
-    WriteTestReport(record);
-  }
-  rotation_->Abort();
-  oneKeyTimeout_.stop();
-  timers_.KillTimer(kLockSequenceTimer);
-  lockPending_ = false;
-  controls_->Enable(kOneKeyButton, true);
+  session_->CancelSequence();
+  ticker_->Poke();
 }
 
 // The checks read only what they compare, into their own copies: a bad value

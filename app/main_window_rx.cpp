@@ -9,8 +9,10 @@
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "app/response_state.h"
+#include "app/sequence_ticker.h"
 #include "dialogs/control_table.h"
 #include "dialogs/log_view.h"
+#include "session/servo_session.h"
 #include "transport/frame_bus.h"
 
 namespace vornix {
@@ -28,8 +30,8 @@ constexpr const char* kPrintModeCaptions[] = {"打印全部", "仅打印角度",
 
 }  // namespace
 
-ResponseState::ResponseState(CVornixPCToolsDlg& window, FrameBus& bus, uint16_t telemetryPort)
-    : telemetry(telemetryPort), servoList(window), dispatcher(bus.Receive(), telemetry, identityTexts, servoList) {}
+ResponseState::ResponseState(FrameBus& bus, uint16_t telemetryPort, ServoRoster& roster)
+    : identityTexts(roster.Texts()), telemetry(telemetryPort), dispatcher(bus.Receive(), telemetry, roster.Texts(), roster) {}
 
 void CVornixPCToolsDlg::ConnectResponseHandlers() {
   auto click = [this](int id, void (CVornixPCToolsDlg::*handler)()) {
@@ -42,21 +44,20 @@ void CVornixPCToolsDlg::ConnectResponseHandlers() {
 
 void CVornixPCToolsDlg::OnRxNotify() {
   RxDispatchInputs inputs;
-  inputs.anglePrinting = responses_->anglePrinting;
-  inputs.selectedServoId = members_.selectedServoId;
-  // "升级程序" is enabled exactly while connected with no transfer running.
-  inputs.ringFree = controls_->Widget(kUpgradeButton) && controls_->IsEnabled(kUpgradeButton);
+  inputs.anglePrinting = session_->StreamDecoded();
+  // A running sequence reads the stream of its own servo, whatever the box shows now.
+  inputs.selectedServoId = session_->SequenceRunning() ? session_->SequenceServo() : members_.selectedServoId;
+  inputs.ringFree = bus_.Connected.load() == 1 && session_->Ring().DispatcherOwns();
+  inputs.sequenceReadsRing = session_->Ring().SequenceWaitsThere();
   inputs.plotJugglerOnly = members_.plotJugglerOnly != 0;
   responses_->dispatcher.OnRxNotify(inputs);
+  ticker_->Poke();  // a status frame may have ended the turning half of a test
 }
 
 void CVornixPCToolsDlg::OnTimer(int number) {
   switch (number) {
     case kUpgradeMonitorTimer:
       MonitorUpgrade();
-      break;
-    case kLockSequenceTimer:
-      LockSequenceTick();
       break;
     case kCycleTimer:
       CycleTick();
@@ -128,7 +129,7 @@ void CVornixPCToolsDlg::OnDynamicDisplay() {
 
 void CVornixPCToolsDlg::HandleDeviceInfoReply(const FrameRecord& frame, DeviceInfoAssembly& assembly,
                                               DeviceInfoFlags& flags) {
-  vornix::HandleDeviceInfoReply(frame, assembly, flags, responses_->identityTexts, responses_->servoList);
+  vornix::HandleDeviceInfoReply(frame, assembly, flags, session_->Roster().Texts(), session_->Roster());
 }
 
 void CVornixPCToolsDlg::OnServoIdEditChange() {

@@ -148,8 +148,7 @@ void CVornixPCToolsDlg::StopScript() {
   controls_->SetText(kStatusLabel, QString::fromUtf8(op_texts::kScriptStopped));
   // The last count of the run, which the log timer may not have shown yet.
   controls_->SetText(kScriptCounter, FromUtf8(scriptState_->CounterText()));
-  controls_->SetText(kAnglePrintButton, QStringLiteral("停止角度打印"));
-  ToggleAnglePrint();
+  StopAnglePrint();
   UpdateData(false);
 }
 

@@ -1,9 +1,10 @@
 // The main window's operations on the servos of the bus: the device scan,
 // following the selected servo, the ID change, the factory settings and the
 // motion and angle-printing commands. Each reads its fields, runs the
-// operation on the user-interface thread (which it blocks with the waits the
-// servos need, so the dispatcher never takes the answers it reads from the
-// ring) and shows the result.
+// operation and shows the result. The factory exchange is a sequence of the
+// session, ticked by the window; the scan and the ID change still run on the
+// user-interface thread, which their waits block (the dispatcher never takes
+// the answers they read from the ring).
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -12,15 +13,17 @@
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "app/response_state.h"
+#include "app/sequence_ticker.h"
 #include "app/window_op_events.h"
 #include "dialogs/control_table.h"
 #include "dialogs/data_exchange.h"
 #include "dialogs/message_sink.h"
 #include "ops/field_ranges.h"
 #include "ops/id_change.h"
-#include "ops/safety_stop.h"
 #include "ops/op_texts.h"
+#include "ops/safety_stop.h"
 #include "ops/scan.h"
+#include "session/factory_sequence.h"
 #include "servo/frames.h"
 
 namespace vornix {
@@ -85,7 +88,9 @@ void CVornixPCToolsDlg::ScanDevices() {
   members_.infoText.clear();
   controls_->SetText(kInfoBox, QString());
   controls_->As<QComboBox>(kServoId)->clear();
-  const ScanResult result = vornix::ScanDevices(Operation(), responses_->identityTexts, responses_->servoList, *events_);
+  ServoRoster& roster = session_->Roster();
+  roster.Clear();
+  const ScanResult result = vornix::ScanDevices(Operation(), roster.Texts(), roster, *events_);
   if (!result.Found()) members_.infoText = QString::fromUtf8(op_texts::kNoDeviceFound);
   MarkDuplicateIds(members_.infoText, result.duplicates);
   if (std::find(result.duplicates.begin(), result.duplicates.end(), members_.selectedServoId) != result.duplicates.end())
@@ -99,7 +104,7 @@ void CVornixPCToolsDlg::OnServoIdSelChange(int index) {
 }
 
 void CVornixPCToolsDlg::ShowSelectedServoIdentity() {
-  const std::string_view text = responses_->identityTexts.Text(members_.selectedServoId);
+  const std::string_view text = session_->Roster().Texts().Text(members_.selectedServoId);
   members_.versionText = QString::fromLatin1(text.data(), qsizetype(text.size()));
   UpdateData(false);
   UpdateData(true);
@@ -127,10 +132,16 @@ void CVornixPCToolsDlg::ChangeServoId() {
 
 void CVornixPCToolsDlg::RunFactoryOperation(FactoryOperation operation) {
   if (!ReadFields()) return;
-  const FactoryResult result =
-      RunFactoryExchange(Operation(), operation, members_.selectedServoId, factoryCode_, *events_);
+  if (!factory_->Start(operation, members_.selectedServoId, clock_.NowUs())) return;
+  DisableBusControls();
+  ticker_->Run(*factory_, [this] { EndFactoryOperation(); });
+}
+
+void CVornixPCToolsDlg::EndFactoryOperation() {
+  EnableBusControls();
+  const FactoryResult& result = factory_->Result();
   members_.selectedServoId = result.servoId;
-  if (result.success) ScanDevices();
+  if (result.success && !result.cancelled) ScanDevices();
   UpdateData(false);
 }
 
@@ -147,36 +158,36 @@ void CVornixPCToolsDlg::SendMotion(MotionDirection direction) {
     events_->Message(OutOfRangeText(field_range::kCommandServo));
     return;
   }
-  motion_ = {direction, 0};  // every motion command starts the one-key test phase again
-  motionServo_ = members_.selectedServoId;
-  vornix::SendMotion(Operation(), members_.selectedServoId, direction);
+  session_->SendMotion(members_.selectedServoId, direction);
 }
 
 void CVornixPCToolsDlg::ToggleAnglePrint() {
   if (!ReadFields()) return;
   const bool plotJugglerOnly = members_.plotJugglerOnly != 0;
-  const int target = plotJugglerOnly ? kAllServos : members_.selectedServoId;
-  const bool start = controls_->Text(kAnglePrintButton) == kAnglePrintOff;
-  SendAnglePrint(Operation(), target, start);
-  controls_->SetText(kAnglePrintButton, start ? kAnglePrintOn : kAnglePrintOff);
-  responses_->anglePrinting = start && !plotJugglerOnly;
-  streamTarget_ = start ? std::optional<int>(target) : std::nullopt;
+  session_->SendStream(plotJugglerOnly ? kAllServos : members_.selectedServoId, !session_->StreamOn(),
+                       !plotJugglerOnly);
+  ShowStreamState();
+}
+
+void CVornixPCToolsDlg::StopAnglePrint() {
+  if (!ReadFields()) return;
+  session_->SendStream(members_.plotJugglerOnly ? kAllServos : members_.selectedServoId, false, false);
+  ShowStreamState();
+}
+
+void CVornixPCToolsDlg::ShowStreamState() {
+  controls_->SetText(kAnglePrintButton, session_->StreamOn() ? kAnglePrintOn : kAnglePrintOff);
 }
 
 void CVornixPCToolsDlg::StopAllServos() {
-  std::vector<int> listed;
-  auto* box = controls_->As<QComboBox>(kServoId);
-  for (int i = 0; i < box->count(); ++i)
-    if (std::optional<int> id = ParseDialogInteger(box->itemText(i))) listed.push_back(*id);
-  StopAll(Operation(), listed);
-  ForgetServoActivity();
+  session_->StopAll();
+  ticker_->Poke();  // the cancelled sequence ends, and its controls come back
+  ShowStreamState();
 }
 
 void CVornixPCToolsDlg::ForgetServoActivity() {
-  motion_.direction = MotionDirection::Stopped;
-  streamTarget_.reset();
-  responses_->anglePrinting = false;
-  controls_->SetText(kAnglePrintButton, kAnglePrintOff);
+  session_->ForgetActivity();
+  ShowStreamState();
 }
 
 }  // namespace vornix

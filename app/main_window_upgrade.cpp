@@ -40,10 +40,7 @@ class UpgradeBatchFromServoBox : public UpgradeBatchHost {
   std::optional<UpgradePlan> PlanStart() override {
     if (!w_.ReadFields()) return std::nullopt;
     MainMembers& m = w_.members_;
-    if (w_.responses_->anglePrinting) {
-      w_.controls_->SetText(kAnglePrintButton, QStringLiteral("停止角度打印"));
-      w_.ToggleAnglePrint();
-    }
+    if (w_.session_->StreamDecoded()) w_.StopAnglePrint();
     auto* box = w_.controls_->As<QComboBox>(kServoId);
     if (w_.upgradeBatchFirst_ && m.allServos) {
       box->setCurrentIndex(0);
@@ -94,6 +91,7 @@ bool CVornixPCToolsDlg::StartUpgrade() {
   // 1007 stays disabled while a transfer runs; a refused start leaves it usable.
   controls_->Enable(kUpgradeButton, state != BatchState::Running);
   if (state != BatchState::Running) return false;
+  session_->Ring().Take(RingUser::Upgrade);
   timers_.SetTimer(kUpgradeMonitorTimer, kUpgradeMonitorPeriodMs);
   return true;
 }
@@ -101,6 +99,7 @@ bool CVornixPCToolsDlg::StartUpgrade() {
 void CVornixPCToolsDlg::MonitorUpgrade() {
   const BatchState state = upgradeBatch_->Tick();
   controls_->Enable(kUpgradeButton, state != BatchState::Running);
+  if (state != BatchState::Running) session_->Ring().Give(RingUser::Upgrade);
   if (state == BatchState::Done) EndUpgradeBatch();
   if (state == BatchState::Cancelled || state == BatchState::NotStarted) timers_.KillTimer(kUpgradeMonitorTimer);
 }
@@ -134,6 +133,7 @@ void CVornixPCToolsDlg::StopUpgradeTransfer() {
   upgradeBatchFirst_ = true;
   upgradeBatchReport_.clear();
   controls_->Enable(kUpgradeButton, true);
+  session_->Ring().Give(RingUser::Upgrade);
 }
 
 }  // namespace vornix

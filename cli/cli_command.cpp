@@ -20,6 +20,7 @@
 #include "ops/servo_commands.h"
 #include "ops/status_stream.h"
 #include "ops/upgrade_run.h"
+#include "session/factory_sequence.h"
 #include "telemetry/telemetry_publisher.h"
 
 namespace vornix::cli {
@@ -51,7 +52,7 @@ std::string Hex(std::string_view bytes) {
 class Runner {
  public:
   Runner(Link& link, const std::atomic<bool>& cancel, const Output& output)
-      : link_(link), context_{link.Bus(), clock_, &cancel}, output_(output), events_(link.Bus(), !output.json) {
+      : link_(link), context_{link.Bus(), clock_, &cancel}, session_(link.Bus(), clock_), output_(output), events_(link.Bus(), !output.json) {
     document_["simulated"] = link.Simulated();
     document_["adapter"] = link.Kind();
   }
@@ -162,7 +163,7 @@ class Runner {
 
   int Factory(FactoryOperation operation, int servo) {
     FactoryCode code{};
-    const FactoryResult result = RunFactoryExchange(context_, operation, servo, code, events_);
+    const FactoryResult result = RunFactoryExchange(session_, operation, servo, code, events_, context_.cancel);
     document_["servo"] = servo;
     document_["operation"] = operation == FactoryOperation::Save ? "save" : "restore";
     document_["success"] = result.success;
@@ -279,6 +280,7 @@ class Runner {
   Link& link_;
   OpClock clock_;
   OpContext context_;
+  ServoSession session_;
   Output output_;
   CliEvents events_;
   IdentityTextTable texts_;

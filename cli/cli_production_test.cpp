@@ -9,10 +9,10 @@
 #include "app/version.h"
 #include "cli/cli_document.h"
 #include "ops/identity_query.h"
-#include "ops/one_key_test.h"
 #include "ops/one_key_verdict.h"
 #include "ops/op_texts.h"
 #include "ops/test_report.h"
+#include "session/one_key_test_sequence.h"
 
 namespace vornix::cli {
 namespace {
@@ -26,12 +26,13 @@ nlohmann::json Angle(const std::optional<int>& angle) { return angle ? nlohmann:
 int RunProductionTest(const Command& command, Link& link, const std::atomic<bool>& cancel, const Output& output) {
   OpClock clock;
   const OpContext context{link.Bus(), clock, &cancel};
+  ServoSession session(link.Bus(), clock);
   if (!output.json) std::cerr << "one-key test of servo " << command.servo << "...\n";
   // A unit that does not tell its identity is not turned and locked for a
   // minute: it fails at once.
   const IdentityAnswer identity = QueryIdentity(context, command.servo);
   OneKeyTestRecord record;
-  if (identity.answered) record = RunOneKeyTest(context, command.servo);
+  if (identity.answered) record = RunOneKeyTest(session, command.servo, &cancel);
   record.servo = command.servo;
   record.noAnswer = !identity.answered && !context.Cancelled();
   if (record.noAnswer) record.overall = kFail;

@@ -1,8 +1,8 @@
 #pragma once
 // Restoring or saving a servo's factory settings: a three-frame exchange with
-// a confirmation code read from the servo and sent back.
+// a confirmation code read from the servo and sent back (the exchange itself
+// is a sequence of the session).
 
-#include "ops/op_context.h"
 #include "servo/commands.h"
 
 namespace vornix {
@@ -14,12 +14,5 @@ struct FactoryResult {
   int servoId = 0;       // the servo's ID afterwards: it may answer under its factory ID
   bool cancelled = false;
 };
-
-// Servo 0 (every servo) or one beyond 255 is refused with a message and nothing is sent.
-// `code` is the last code any servo handed out; it is sent when none comes
-// now, and overwritten by every code reply. The outcome goes out as a status;
-// after a success the operation pauses before the caller's scan.
-FactoryResult RunFactoryExchange(const OpContext& context, FactoryOperation operation, int servo, FactoryCode& code,
-                                 OpEvents& events);
 
 }  // namespace vornix

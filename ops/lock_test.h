@@ -1,10 +1,9 @@
 #pragma once
-// The lock tests: the servo is locked at +178 or -178 degrees, and after it
-// has had two seconds to get there its angle is read back and checked.
+// The lock tests' verdict: the servo was locked at +178 or -178 degrees, and
+// after two seconds to get there its angle was read back.
 
+#include <cstdint>
 #include <optional>
-
-#include "ops/op_context.h"
 
 namespace vornix {
 
@@ -20,9 +19,5 @@ inline constexpr int kLockTolerance = 15;       // the angle must lie closer tha
 
 // 1 when the angle was read and lies within the tolerance of the target, else 2.
 uint8_t LockVerdict(std::optional<int> angle, LockTarget target);
-
-// Sends the lock, waits 2000 ms, empties the ring, asks for the angle, waits
-// 20 ms and takes the first angle reply of that servo.
-LockReading RunLockTest(const OpContext& context, int servo, LockTarget target);
 
 }  // namespace vornix

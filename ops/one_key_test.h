@@ -1,14 +1,12 @@
 #pragma once
-// The one-key production test of one servo: the rotation test on its status
-// stream, then the lock tests at +178 and -178 degrees, and the overall
-// verdict. The window drives the same pieces from its dispatcher and timer;
-// RunOneKeyTest is the blocking form of the command line.
+// What the one-key production test of one servo finds: the rotation test on
+// its status stream, the lock tests at +178 and -178 degrees, and the overall
+// verdict. The test itself is a sequence of the session.
 
 #include <optional>
 #include <string>
 
 #include "ops/lock_test.h"
-#include "ops/op_context.h"
 #include "ops/op_texts.h"
 #include "ops/tested_on.h"
 #include "rx/rotation_test.h"
@@ -50,10 +48,5 @@ uint8_t OverallVerdict(uint8_t direction, uint8_t sensor, uint8_t lockPlus, uint
 // The rotation half's verdicts and figures, copied into the record.
 void TakeRotationFigures(const RotationTest& test, OneKeyTestRecord& record);
 
-// Runs the whole test, blocking: forward and reverse runs with the stream on
-// (the turning half ends by itself or after `rotationTimeoutMs`), the +178
-// lock, the -178 lock 2300 ms after the first one began, the overall verdict.
-OneKeyTestRecord RunOneKeyTest(const OpContext& context, int servo,
-                               int rotationTimeoutMs = op_policy::kRotationTimeoutMs);
 
 }  // namespace vornix

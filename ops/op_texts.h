@@ -17,6 +17,9 @@ inline constexpr char kIdChangeFailed[] = "ID修改失败！";
 // In place of the identity of an ID that two servos answered under.
 inline constexpr char kDuplicateId[] = "ID重复？";
 
+// A sequence stopped by the user ("全部停止", Ctrl+C) where it has no failure text of its own.
+inline constexpr char kOperationCancelled[] = "操作已取消";
+
 // Factory settings.
 inline constexpr char kFactoryRestored[] = "已恢复出厂！";
 inline constexpr char kFactorySaved[] = "已保存出厂！";

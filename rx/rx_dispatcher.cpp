@@ -14,6 +14,7 @@ RxDispatcher::RxDispatcher(ReceiveState& ring, const TelemetryPublisher& telemet
 
 void RxDispatcher::OnRxNotify(const RxDispatchInputs& inputs) {
   IdentityPass();
+  if (inputs.sequenceReadsRing) return;
   if (inputs.anglePrinting) {
     StreamSelectedServo(inputs);
   } else if (inputs.ringFree) {

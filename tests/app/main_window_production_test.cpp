@@ -5,15 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <iostream>
 
+#include "app/label_state.h"
 #include "app/response_state.h"
+#include "app/window_timers.h"
 #include "dialogs/colour_label.h"
+#include "dialogs/rotation_plot_dialog.h"
 #include "tests/support/bench_window.h"
 
 namespace vornix {
@@ -22,6 +30,7 @@ namespace {
 using namespace main_ids;
 
 constexpr int kOneKeyButton = 1061;
+constexpr int kLockPlusButton = 1058;
 constexpr int kScriptIntervalEdit = 1079;
 constexpr int kExpectedIdEdit = 1069;
 constexpr int kExpectedVersionEdit = 1070;
@@ -94,7 +103,7 @@ TEST(OneKeyTest, HealthyServoEndsGreenWithTheStreamOffAndOneReportLine) {
   const QString figures = bench.Controls().Text(1065);
   EXPECT_TRUE(QRegularExpression(R"(^>\d\d/1000\\\d\d<$)").match(figures).hasMatch()) << figures.toStdString();
   EXPECT_EQ(bench.Controls().Text(kAnglePrintButton), kStreamOff);
-  EXPECT_FALSE(bench.window->LockPending());
+  EXPECT_FALSE(bench.window->SequenceRunning());
   EXPECT_TRUE(bench.messages.texts.isEmpty()) << bench.messages.texts.join('\n').toStdString();
 
   const QStringList report = ReportLines(bench);
@@ -111,6 +120,19 @@ TEST(OneKeyTest, HealthyServoEndsGreenWithTheStreamOffAndOneReportLine) {
   EXPECT_EQ(fields.mid(21), (QStringList{"SN-0042", "\"Li Wei\"", "line-3", "一键测试合格"}));
   EXPECT_EQ(bench.Controls().Text(kStatusLabel), "一键测试合格");
   EXPECT_EQ(bench.Controls().Text(kSerialNumberEdit), "");  // ready for the next unit's
+
+  // The picture of the rotation half, beside the report and named by the serial number.
+  const QString picture = bench.window->LastRotationPicture();
+  EXPECT_EQ(QFileInfo(picture).fileName(), "rotation-SN-0042.png");
+  EXPECT_EQ(QFileInfo(picture).absolutePath(), QFileInfo(bench.window->TestReportPath()).absolutePath());
+  EXPECT_GT(QImage(picture).width(), 100);
+  const RotationPlotDialog& plot = bench.window->RotationPlot();
+  for (int direction : {0, 1}) {
+    EXPECT_GT(plot.Points(direction, 0), 100) << "every sample of the revolution, direction " << direction;
+    EXPECT_GT(plot.Points(direction, 1), 50) << "the judged window";
+    EXPECT_LT(plot.Points(direction, 1), plot.Points(direction, 0));
+    EXPECT_EQ(plot.Points(direction, 2), 2) << "the line's two ends";
+  }
 }
 
 TEST(OneKeyTest, ServoStillTurningAfterTheStopFailsTheDirectionWithWhy) {
@@ -149,7 +171,7 @@ TEST(OneKeyTest, ReleaseDuringTheTestEndsItCancelled) {
   ASSERT_TRUE(bench.window->Rotation().OneKeyTestRunning());
   bench.window->OnRelease();
   EXPECT_FALSE(bench.window->Rotation().OneKeyTestRunning());
-  EXPECT_FALSE(bench.window->LockPending());
+  EXPECT_FALSE(bench.window->SequenceRunning());
   bench.window->OnConnect();
   EXPECT_TRUE(bench.Controls().IsEnabled(kOneKeyButton));
   const QStringList report = ReportLines(bench);
@@ -168,6 +190,100 @@ TEST(OneKeyTest, UnreadableFieldsStartNothing) {
   EXPECT_TRUE(bench.Controls().IsEnabled(kOneKeyButton));
   EXPECT_FALSE(bench.window->Rotation().OneKeyTestRunning());
   EXPECT_TRUE(bench.SentLines().isEmpty());
+}
+
+// Runs the event loop until `done`, counting the turns of a 5 ms timer and
+// the longest gap between them; false when `done` did not come in time.
+struct LoopWatch {
+  int turns = 0;
+  qint64 longestGapMs = 0;
+  bool Until(const std::function<bool()>& done, int ms = 20000) {
+    QEventLoop loop;
+    QTimer look;
+    QElapsedTimer since;
+    since.start();
+    look.callOnTimeout([&] {
+      ++turns;
+      longestGapMs = std::max(longestGapMs, since.restart());
+      if (done()) loop.quit();
+    });
+    look.start(5);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+  }
+};
+
+// The servo, and the values the test's own frames carry, are fixed when it
+// starts: another servo selected and a field made unreadable mid-test once
+// split the test over two servos and stopped its safety frames.
+TEST(OneKeyTest, KeepsToItsServoWhenTheSelectionChangesAndAFieldGoesBadMidTest) {
+  BenchWindow bench;
+  bench.Connect("[servo 1]\nstream_rate_hz = 500\n[servo 2]\n");
+  bench.window->Timers().KillTimer(kLogTimer);  // every frame stays in the log for this test
+  SelectServo(bench, 1, "V1.0.2 bench servo 1");
+  bench.SentLines();
+  Click(bench, kOneKeyButton);
+  EXPECT_FALSE(bench.Controls().IsEnabled(kServoId)) << "box 1011 is not for changing during the test";
+  EXPECT_FALSE(bench.Controls().IsEnabled(kAnglePrintButton));
+  LoopWatch watch;
+  ASSERT_TRUE(watch.Until([&] { return bench.window->Rotation().CurrentStep() >= 2; }));
+  SelectServo(bench, 2, "V1.0.2 bench servo 2");
+  bench.Controls().SetText(kScriptIntervalEdit, "0");  // outside 1..1000
+  ASSERT_TRUE(WaitForTestEnd(bench));
+  const QStringList sent = bench.SentLines();
+  for (const QString& line : sent) EXPECT_TRUE(line.startsWith("00 01:")) << line.toStdString();
+  EXPECT_EQ(sent.count("00 01:ee 00 00 "), 1) << sent.join('|').toStdString();
+  EXPECT_EQ(sent.count("00 01:4f 00 00 "), 2) << "both locks are read back";
+  EXPECT_EQ(bench.window->Motion(), MotionDirection::Stopped);
+  EXPECT_FALSE(bench.window->Session().StreamOn());
+  EXPECT_EQ(bench.Controls().Text(kAnglePrintButton), kStreamOff);
+  EXPECT_EQ(Verdicts(bench)[4], 1);
+  const QStringList report = ReportLines(bench);
+  ASSERT_EQ(report.size(), 2);
+  EXPECT_EQ(report[1].split(',')[1], "1") << "the report line is the tested servo's";
+  EXPECT_TRUE(bench.Controls().IsEnabled(kServoId));
+}
+
+TEST(OneKeyTest, StopAllCancelsTheTestWhichSendsOnlyItsStops) {
+  BenchWindow bench;
+  bench.Connect();
+  bench.window->Timers().KillTimer(kLogTimer);
+  bench.Controls().As<QComboBox>(kServoId)->setEditText("1");
+  Click(bench, kOneKeyButton);
+  bench.SentLines();
+  bench.window->StopAllServos();
+  EXPECT_EQ(bench.SentLines(), (QStringList{"00 01:a6 00 ", "00 01:a6 00 00 ", "00 01:ee 00 00 ", "00 00:ee 00 00 "}))
+      << "the test's own stops, then the stream off to every servo";
+  EXPECT_FALSE(bench.window->SequenceRunning());
+  EXPECT_EQ(bench.Controls().Text(kStatusLabel), "一键测试已取消");
+  EXPECT_TRUE(bench.Controls().IsEnabled(kOneKeyButton));
+  EXPECT_TRUE(bench.Controls().IsEnabled(kServoId));
+  QTest::qWait(300);  // where the test would have gone on
+  EXPECT_TRUE(bench.SentLines().isEmpty());
+  const QStringList report = ReportLines(bench);
+  ASSERT_EQ(report.size(), 2);
+  EXPECT_TRUE(report[1].contains(",cancelled,")) << report[1].toStdString();
+}
+
+// The click returns before the servo has settled, and the window goes on
+// turning its event loop until the angle is read; the gaps it measures are
+// a figure for bench/, not a bound a loaded machine could keep.
+TEST(LockTestWindow, ReturnsAtOnceAndTheWindowTurnsWhileTheServoSettles) {
+  BenchWindow bench;
+  bench.Connect();
+  bench.Controls().As<QComboBox>(kServoId)->setEditText("1");
+  bench.SentLines();
+  Click(bench, kLockPlusButton);
+  EXPECT_TRUE(bench.window->SequenceRunning());
+  EXPECT_EQ(bench.SentLines(), QStringList{"00 01:a1 00 01 e8 09 "});
+  for (int id : {kServoId, kOneKeyButton, kLockPlusButton, 1005}) EXPECT_FALSE(bench.Controls().IsEnabled(id)) << id;
+  LoopWatch watch;
+  ASSERT_TRUE(watch.Until([&] { return !bench.window->SequenceRunning(); }));
+  EXPECT_GE(watch.turns, 10) << "the event loop turned while the servo settled";
+  std::cout << "longest event-loop gap during the lock test: " << watch.longestGapMs << " ms\n";
+  EXPECT_EQ(bench.window->GetLabelState(1066), 1);
+  for (int id : {kServoId, kOneKeyButton, kLockPlusButton, 1005}) EXPECT_TRUE(bench.Controls().IsEnabled(id)) << id;
 }
 
 TEST(ExpectedChecks, FollowTheSelectedServoAndTheEdits) {

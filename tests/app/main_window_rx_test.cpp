@@ -68,12 +68,21 @@ TEST_F(MainWindowRxTest, IdentityRepliesFillTheServoListAsTheyArrive) {
   EXPECT_TRUE(messages.texts.isEmpty());
 }
 
-TEST_F(MainWindowRxTest, StatusFramesBecomePlotJugglerSeriesWhileTheUpgradeButtonIsEnabled) {
+TEST_F(MainWindowRxTest, StatusFramesBecomePlotJugglerSeriesWhileTheDispatcherOwnsTheRing) {
   Receive(3, {0xEE, 0x00, 0xFF, 0x0F, 0x80, 0xFF, 0xF7, 0xFF});
-  EXPECT_EQ(bus.Receive().UnreadCount(), 1) << "disabled: the ring is left alone";
+  EXPECT_EQ(bus.Receive().UnreadCount(), 1) << "not connected: the ring is left alone";
   EXPECT_FALSE(plotJuggler.Receive(50));
 
-  C().Enable(kUpgradeButton, true);
+  bus.Connected.store(1);
+  ASSERT_TRUE(w->Session().Ring().Take(RingUser::Upgrade));
+  C().Enable(kUpgradeButton, true);  // a button's state says nothing about the ring
+  Receive(3, {0xEE, 0x00, 0xFF, 0x0F, 0x80, 0xFF, 0xF7, 0xFF});
+  EXPECT_EQ(bus.Receive().UnreadCount(), 2) << "an upgrade reads the ring";
+  EXPECT_FALSE(plotJuggler.Receive(50));
+
+  w->Session().Ring().Give(RingUser::Upgrade);
+  bus.Receive().DiscardUnread();
+  Receive(3, {0xEE, 0x00, 0xFF, 0x0F, 0x80, 0xFF, 0xF7, 0xFF});
   Receive(3, {0xA1, 0xE8, 0x03, 0xC8, 0x00, 0x32, 0x00});
   EXPECT_EQ(bus.Receive().UnreadCount(), 0);
   auto datagram = plotJuggler.Receive();
@@ -89,11 +98,12 @@ TEST_F(MainWindowRxTest, StatusFramesBecomePlotJugglerSeriesWhileTheUpgradeButto
   EXPECT_EQ(series["/cmd3/TP"], 1000.0);
   EXPECT_EQ(series["/cmd3/TV"], 200.0);
   EXPECT_EQ(series["/cmd3/TI"], 50.0);
+  bus.Connected.store(0);
 }
 
 TEST_F(MainWindowRxTest, StreamingPublishesTheSelectedServoOnly) {
   w->Members().selectedServoId = 5;
-  w->Responses().anglePrinting = true;
+  w->Session().SendStream(5, true, true);
   Receive(6, {0xEE, 0x00, 0x10, 0x00, 0, 0, 0, 0});
   Receive(5, {0xEE, 0x00, 0x20, 0x00, 0, 0, 0, 0});
   EXPECT_EQ(bus.Receive().UnreadCount(), 0) << "streaming consumes even with the Upgrade button disabled";

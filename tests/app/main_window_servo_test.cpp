@@ -96,6 +96,7 @@ TEST(ServoOperations, WindowShowsWhatEachOperationReturns) {
     bench.Controls().SetText(kServoId, c.servo);
     bench.Controls().SetText(kNewIdEdit, c.newId);
     c.run(*bench.window);
+    ASSERT_TRUE(bench.WaitForSequenceEnd()) << c.name;
     if (c.status) {
       EXPECT_EQ(bench.Controls().Text(kStatusLabel), c.status) << c.name;
     } else {
@@ -127,15 +128,15 @@ TEST(ServoOperations, AnglePrintingCaptionCarriesTheState) {
   bench.SentLines();
   bench.window->ToggleAnglePrint();
   EXPECT_EQ(bench.Controls().Text(kAnglePrintButton), "停止角度打印");
-  EXPECT_TRUE(bench.window->Responses().anglePrinting);
+  EXPECT_TRUE(bench.window->Session().StreamDecoded());
   bench.window->ToggleAnglePrint();
   EXPECT_EQ(bench.Controls().Text(kAnglePrintButton), "开始角度打印");
-  EXPECT_FALSE(bench.window->Responses().anglePrinting);
+  EXPECT_FALSE(bench.window->Session().StreamDecoded());
   EXPECT_EQ(bench.SentLines(), (QStringList{"00 02:ee 02 00 ", "00 02:ee 00 00 "}));
   // With "仅plotjuggler" both go to every servo and the flag stays clear.
   bench.Controls().SetChecked(1087, true);
   bench.window->ToggleAnglePrint();
-  EXPECT_FALSE(bench.window->Responses().anglePrinting);
+  EXPECT_FALSE(bench.window->Session().StreamDecoded());
   bench.window->ToggleAnglePrint();
   EXPECT_EQ(bench.SentLines(), (QStringList{"00 00:ee 02 00 ", "00 00:ee 00 00 "}));
 }
@@ -233,7 +234,7 @@ TEST(SafetyStops, StopAllReachesEveryListedServoFromTheShortcut) {
   EXPECT_EQ(bench.SentLines(), expected);
   EXPECT_EQ(bench.window->Motion(), MotionDirection::Stopped);
   EXPECT_EQ(bench.Controls().Text(kAnglePrintButton), "开始角度打印");
-  EXPECT_FALSE(bench.window->Responses().anglePrinting);
+  EXPECT_FALSE(bench.window->Session().StreamDecoded());
 }
 
 }  // namespace

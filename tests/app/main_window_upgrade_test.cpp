@@ -160,9 +160,9 @@ TEST(UpgradeWindow, StartSwitchesAnglePrintingOff) {
   u.UseFirmware(2048);
   u.bench.Controls().SetText(kServoId, "3");
   u.bench.window->ToggleAnglePrint();
-  ASSERT_TRUE(u.bench.window->Responses().anglePrinting);
+  ASSERT_TRUE(u.bench.window->Session().StreamDecoded());
   ASSERT_TRUE(u.bench.window->StartUpgrade());
-  EXPECT_FALSE(u.bench.window->Responses().anglePrinting);
+  EXPECT_FALSE(u.bench.window->Session().StreamDecoded());
   EXPECT_EQ(u.bench.Controls().Text(kAnglePrintButton), "开始角度打印");
   ASSERT_TRUE(u.WaitForEnd());
   EXPECT_EQ(u.Status(), "ID:03 升级成功！");

@@ -85,7 +85,7 @@ TEST_F(Dialogs, MitButtonOpensTheModalDialogWhichStopsAnglePrinting) {
   ASSERT_TRUE(opened);
   EXPECT_EQ(sentWhileOpen, QStringList{"00 01:ee 00 00 "}) << "the status stream is switched off";
   EXPECT_EQ(Main().Text(kAnglePrintButton), "开始角度打印");
-  EXPECT_FALSE(window.window->Responses().anglePrinting);
+  EXPECT_FALSE(window.window->Session().StreamDecoded());
   EXPECT_EQ(BenchLines(), QStringList{kExitLine}) << "the close box takes the servo out of motor mode";
 }
 

@@ -2,14 +2,17 @@
 // bench; its exit status follows the overall verdict and --report appends the
 // unit's line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <signal.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_command.h"
-
 #include "tests/cli/cli_run.h"
 
 namespace vornix {
@@ -77,6 +80,10 @@ TEST(CliProductionTest, ExitStatusFollowsTheOverallVerdictAndTheReportGetsOneLin
       RunTest({benchOption, "test", "2", "--report", dir.filePath("missing/report.csv"), "--json"});
   EXPECT_EQ(unwritable.status, cli::kExitFile);
   EXPECT_EQ(unwritable.doc.value("overall", ""), "fail");
+  const QString fifo = dir.filePath("report.fifo");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  EXPECT_EQ(RunTest({benchOption, "test", "2", "--report", fifo, "--json"}).status, cli::kExitFile)
+      << "a FIFO is refused, not opened";
   EXPECT_EQ(RunTest({"--bench", "test", "0"}).status, cli::kExitUsage);
 }
 
@@ -146,6 +153,30 @@ TEST(CliProductionTest, ReportLineNamesTheAdapterTheSimulationAndTheUnitsOwnIden
     EXPECT_EQ(column(lines[i], "station"), "line-3");
     EXPECT_EQ(column(lines[i], "expected_id"), "pass");
   }
+}
+
+// Ctrl+C during the test: the servo is stopped, the line says cancelled
+// (never pass) and the exit status is Ctrl+C's.
+TEST(CliProductionTest, CtrlCWritesACancelledLine) {
+  QTemporaryDir dir;
+  const QString report = dir.filePath("report.csv");
+  QProcess process;
+  process.start(QStringLiteral(VORNIX_CLI), {"--bench", "test", "1", "--report", report, "--serial", "SN-1"});
+  ASSERT_TRUE(process.waitForStarted());
+  process.setReadChannel(QProcess::StandardError);  // what waitForReadyRead waits for
+  QByteArray said;
+  while (!said.contains("one-key test of servo 1") && process.waitForReadyRead(30000))
+    said += process.readAllStandardError();
+  ASSERT_TRUE(said.contains("one-key test of servo 1")) << said.toStdString();
+  ::kill(pid_t(process.processId()), SIGINT);
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitCode(), cli::kExitCancelled);
+  const QString out = QString::fromUtf8(process.readAllStandardOutput());
+  EXPECT_TRUE(out.contains("已取消")) << out.toStdString() << process.readAllStandardError().toStdString();
+  const QStringList lines = ReportLines(report);
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[1].contains(",cancelled,")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].endsWith(",SN-1,,,一键测试已取消")) << lines[1].toStdString();
 }
 
 TEST(CliProductionTest, ReportWithAnOlderHeaderIsLeftAloneAndSaidSo) {

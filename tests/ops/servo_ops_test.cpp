@@ -12,6 +12,7 @@
 #include "ops/id_change.h"
 #include "ops/scan.h"
 #include "ops/servo_commands.h"
+#include "session/factory_sequence.h"
 #include "servo/commands.h"
 #include "servo/replies.h"
 #include "tests/support/bench_connection.h"
@@ -25,8 +26,13 @@ struct Ops : testing::Test {
   void Open(const std::string& benchFile = {}) { bench = std::make_unique<BenchConnection>(benchFile); }
   OpContext Context() { return {bench->bus, bench->clock, &cancel}; }
   ScanResult Scan() { return ScanDevices(Context(), texts, listing, events); }
+  ServoSession& Session() {
+    if (!session) session = std::make_unique<ServoSession>(bench->bus, bench->clock);
+    return *session;
+  }
 
   std::unique_ptr<BenchConnection> bench;
+  std::unique_ptr<ServoSession> session;
   std::atomic<bool> cancel{false};
   IdentityTextTable texts;
   CollectedServos listing;
@@ -148,7 +154,7 @@ TEST_F(Ops, IdChangeRefusesIdsThatAreNotOneTo254) {
 TEST_F(Ops, SaveFactorySendsTheCodeTheServoHandedOut) {
   Open("[servo 4]\nfactory_code = c3 81 7e 24\n");
   FactoryCode code{};
-  const FactoryResult result = RunFactoryExchange(Context(), FactoryOperation::Save, 4, code, events);
+  const FactoryResult result = RunFactoryExchange(Session(), FactoryOperation::Save, 4, code, events, &cancel);
   EXPECT_TRUE(result.success);
   EXPECT_EQ(code, (FactoryCode{0xc3, 0x81, 0x7e, 0x24}));
   EXPECT_EQ(bench->SentLines(), (QStringList{"00 04:83 01 ", "00 04:ea ", "00 04:ea c3 81 7e 24 01 "}));
@@ -158,7 +164,7 @@ TEST_F(Ops, SaveFactorySendsTheCodeTheServoHandedOut) {
 TEST_F(Ops, RestoreReturnsTheServoToItsFactoryId) {
   Open("[servo 7]\nfactory_id = 1\n");
   FactoryCode code{};
-  const FactoryResult result = RunFactoryExchange(Context(), FactoryOperation::Restore, 7, code, events);
+  const FactoryResult result = RunFactoryExchange(Session(), FactoryOperation::Restore, 7, code, events, &cancel);
   EXPECT_TRUE(result.success);
   EXPECT_EQ(result.servoId, 1) << "the servo answers under its factory ID";
   EXPECT_EQ(Scan().servos, std::vector<int>{1});
@@ -167,7 +173,7 @@ TEST_F(Ops, RestoreReturnsTheServoToItsFactoryId) {
 TEST_F(Ops, FactoryExchangeWithoutAnswersFailsAndSendsTheOldCode) {
   Open();
   FactoryCode code{0x11, 0x22, 0x33, 0x44};  // from an earlier servo
-  const FactoryResult result = RunFactoryExchange(Context(), FactoryOperation::Restore, 5, code, events);
+  const FactoryResult result = RunFactoryExchange(Session(), FactoryOperation::Restore, 5, code, events, &cancel);
   EXPECT_FALSE(result.success);
   EXPECT_EQ(result.servoId, 5);
   EXPECT_EQ(events.statuses, QStringList{"恢复出厂失败！"});
@@ -216,7 +222,8 @@ TEST(FactoryExchange, AHandedOutCodeCountsAsSuccess) {
   const OpClock clock;
   RecordedEvents events;
   FactoryCode code{};
-  const FactoryResult result = RunFactoryExchange({bus, clock, nullptr}, FactoryOperation::Restore, 6, code, events);
+  ServoSession session(bus, clock);
+  const FactoryResult result = RunFactoryExchange(session, FactoryOperation::Restore, 6, code, events, nullptr);
   connection.Release("PCAN");
   EXPECT_TRUE(result.success);
   EXPECT_EQ(events.statuses, QStringList{"已恢复出厂！"});

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
@@ -51,6 +54,14 @@ struct BenchWindow {
     ASSERT_EQ(bus.Connected.load(), 1u) << window->Members().infoText.toStdString();
   }
   ControlTable& Controls() { return window->Controls(); }
+  // Runs the event loop, as the program does, until the session's sequence
+  // has ended; false when it still runs after `ms`.
+  bool WaitForSequenceEnd(int ms = 20000) {
+    QDeadlineTimer deadline(ms);
+    while (window->SequenceRunning() && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return !window->SequenceRunning();
+  }
   QStringList ListedServos() {
     QStringList ids;
     auto* box = Controls().As<QComboBox>(main_ids::kServoId);

@@ -4,7 +4,7 @@
 // stays 10 ms, enough on a loaded machine); the servo turns in real time.
 #include <gtest/gtest.h>
 
-#include "ops/one_key_test.h"
+#include "session/one_key_test_sequence.h"
 #include "tests/support/bench_connection.h"
 
 namespace vornix {
@@ -15,7 +15,8 @@ constexpr int kClockSpeedUp = 2;
 struct OneKeyOnBench : testing::Test {
   OneKeyTestRecord Run(const std::string& servoLines, int rotationTimeoutMs = 40000) {
     bench = std::make_unique<BenchConnection>("[servo 1]\n" + servoLines);
-    return RunOneKeyTest({bench->bus, clock, nullptr}, 1, rotationTimeoutMs);
+    ServoSession session(bench->bus, clock);
+    return RunOneKeyTest(session, 1, nullptr, rotationTimeoutMs);
   }
   int SentCount(const QString& frame) { return int(bench->SentLines().count(frame)); }
 

@@ -1,0 +1,268 @@
+// The session's sequences on a fake clock: each tick is given the time it
+// runs at, the servo's answers are put into the ring by hand, and the frames
+// the sequence sends are read back from the log in order. Nothing waits.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "session/factory_sequence.h"
+#include "session/lock_test_sequence.h"
+#include "session/one_key_test_sequence.h"
+#include "tests/support/bench_connection.h"
+#include "tests/support/frame_records.h"
+#include "tests/support/recorded_events.h"
+
+namespace vornix {
+namespace {
+
+constexpr int64_t kMs = 1000;
+
+class TakingAdapter : public FrameAdapter {
+ public:
+  bool AdapterTransmit(const CanFrame&) override { return true; }
+};
+
+// The angle reply: opcode 38, the count shifted left by four, low byte first.
+CanFrame AngleAnswer(int servo, int counts) {
+  const auto raw = uint16_t(int16_t(counts * 16));
+  return Frame(uint32_t(servo), {0x38, uint8_t(raw), uint8_t(raw >> 8), 0, 0, 0, 0, 0});
+}
+
+struct SequenceOnFakeClock : testing::Test {
+  SequenceOnFakeClock() { bus.SetAdapter(std::make_shared<TakingAdapter>()); }
+  QStringList Sent() { return TakeSentLines(bus); }
+
+  FrameBus bus;
+  OpClock clock;  // only its type: every time here is given by the test
+  ServoSession session{bus, clock};
+  OneKeyTestView unshown;
+};
+
+TEST_F(SequenceOnFakeClock, LockTestReadsTheLockedServosFirstAnswerTwentyMsAfterItsQuery) {
+  LockTestSequence lock(session);
+  const int64_t t0 = 5'000 * kMs;
+  lock.Start(3, LockTarget::Plus178, t0);
+  EXPECT_EQ(Sent(), QStringList{"00 03:a1 00 01 e8 09 "});
+  bus.StoreReceived(AngleAnswer(3, 0));  // before the query: stale, emptied away
+  lock.Tick(t0 + 1999 * kMs);
+  EXPECT_TRUE(Sent().isEmpty());
+  EXPECT_TRUE(session.Ring().DispatcherOwns()) << "the settling servo's ring is the dispatcher's";
+  lock.Tick(t0 + 2000 * kMs);
+  EXPECT_EQ(Sent(), QStringList{"00 03:4f 00 00 "});
+  EXPECT_EQ(session.Ring().Owner(), RingUser::LockTest);
+  EXPECT_EQ(lock.NextTickUs(), t0 + 2020 * kMs);
+  bus.StoreReceived(AngleAnswer(4, 2025));  // another servo's angle says nothing
+  bus.StoreReceived(AngleAnswer(3, 2030));
+  bus.StoreReceived(AngleAnswer(3, 2025));
+  lock.Tick(t0 + 2019 * kMs);
+  ASSERT_TRUE(lock.Running());
+  lock.Tick(t0 + 2020 * kMs);
+  EXPECT_FALSE(lock.Running());
+  EXPECT_EQ(lock.Reading().angle, 2030);
+  EXPECT_EQ(lock.Reading().verdict, kPass);
+  EXPECT_TRUE(session.Ring().DispatcherOwns());
+  EXPECT_EQ(bus.Receive().UnreadCount(), 0);
+}
+
+// A silent servo's whole test on the fake clock: the turning half ends by
+// its time-out, the locks follow as the servo answers them.
+struct OneKeySteps : SequenceOnFakeClock {
+  static constexpr int64_t t0 = 1'000 * kMs;
+  static constexpr int kTimeoutMs = 300;
+  OneKeyTestSequence test{session, unshown};
+
+  // The steps in order, each at its time, with the frames it sends.
+  struct Step {
+    const char* name;
+    int64_t atUs;
+    std::function<void()> before;  // answers that arrive before the step
+    QStringList sends;
+  };
+  std::vector<Step> Steps() {
+    const int64_t plus = t0 + kTimeoutMs * kMs, minus = plus + 2300 * kMs;
+    return {
+        {"start", t0, {}, {"00 01:a6 f4 01 ", "00 01:ee 02 00 "}},
+        {"time-out", plus, {}, {"00 01:ee 00 00 ", "00 01:a1 00 01 e8 09 "}},
+        {"+178 query", plus + 2000 * kMs, {}, {"00 01:4f 00 00 "}},
+        {"+178 answer", plus + 2020 * kMs, [this] { bus.StoreReceived(AngleAnswer(1, 2025)); }, {}},
+        {"-178 lock", minus, {}, {"00 01:a1 00 0f e8 09 "}},
+        {"-178 query", minus + 2000 * kMs, {}, {"00 01:4f 00 00 "}},
+        {"-178 answer", minus + 2020 * kMs, [this] { bus.StoreReceived(AngleAnswer(1, -2025)); }, {}},
+    };
+  }
+  // Runs step `i`: the start, or the ticks until the step's time.
+  void Run(const Step& step, size_t i) {
+    if (step.before) step.before();
+    if (i == 0) {
+      ASSERT_TRUE(test.Start(1, "V1", kTimeoutMs, step.atUs));
+      return;
+    }
+    EXPECT_EQ(test.NextTickUs() <= step.atUs, true) << step.name;
+    test.Tick(step.atUs);
+    if (test.Running() && test.NextTickUs() <= step.atUs) test.Tick(step.atUs);  // due at once
+  }
+};
+
+TEST_F(OneKeySteps, EachStepSendsItsFramesAtItsTime) {
+  const std::vector<Step> steps = Steps();
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (i > 0) {
+      test.Tick(steps[i].atUs - 1);
+      EXPECT_TRUE(Sent().isEmpty()) << "nothing before " << steps[i].name;
+    }
+    Run(steps[i], i);
+    EXPECT_EQ(Sent(), steps[i].sends) << steps[i].name;
+  }
+  ASSERT_FALSE(test.Running());
+  EXPECT_FALSE(test.Cancelled());
+  EXPECT_FALSE(session.SequenceRunning());
+  const OneKeyTestRecord& r = test.Record();
+  EXPECT_EQ(r.servo, 1);
+  EXPECT_EQ(r.version, "V1");
+  EXPECT_EQ(r.direction, kFail);
+  EXPECT_EQ(r.sensor, kFail);
+  EXPECT_EQ(r.lockPlus, kPass);
+  EXPECT_EQ(r.lockMinus, kPass);
+  EXPECT_EQ(r.angleMinus, -2025);
+  EXPECT_EQ(r.overall, kFail);
+  EXPECT_FALSE(session.StreamOn());
+}
+
+// Cancel at each step: nothing goes out afterwards but the stops of what the
+// test set going (the silent servo's turning half timed out with the servo
+// still turning forward), and the result says cancelled. The same sequence runs each
+// time: a start forgets everything of the last test.
+TEST_F(OneKeySteps, CancelAtEachStepSendsOnlyStopsAndEndsCancelled) {
+  const QStringList speedStop = {"00 01:a6 00 ", "00 01:a6 00 00 "};
+  const std::vector<Step> steps = Steps();
+  for (size_t cancelAfter = 0; cancelAfter + 1 < steps.size(); ++cancelAfter) {
+    SCOPED_TRACE(steps[cancelAfter].name);
+    for (size_t i = 0; i <= cancelAfter; ++i) Run(steps[i], i);
+    Sent();
+    session.CancelSequence();  // as "全部停止" and Ctrl+C do
+    EXPECT_EQ(Sent(), cancelAfter == 0 ? speedStop + QStringList{"00 01:ee 00 00 "} : speedStop);
+    EXPECT_FALSE(test.Running());
+    EXPECT_TRUE(test.Cancelled());
+    EXPECT_EQ(test.Record().overall, kFail);
+    EXPECT_FALSE(session.SequenceRunning());
+    EXPECT_TRUE(session.Ring().DispatcherOwns());
+    EXPECT_FALSE(session.Turning());
+    EXPECT_FALSE(session.StreamOn());
+    // Later ticks and answers change nothing.
+    for (size_t i = cancelAfter + 1; i < steps.size(); ++i) test.Tick(steps[i].atUs);
+    EXPECT_TRUE(Sent().isEmpty());
+    session.ForgetActivity();
+  }
+}
+
+TEST_F(SequenceOnFakeClock, OneKeyTestStreamsItsOwnServoWhoeverStreamedBefore) {
+  OneKeyTestSequence test(session, unshown);
+  session.SendStream(2, true, true);
+  Sent();
+  ASSERT_TRUE(test.Start(1, "", 300, 0));
+  EXPECT_EQ(Sent(), (QStringList{"00 01:a6 f4 01 ", "00 02:ee 00 00 ", "00 01:ee 02 00 "}));
+  EXPECT_EQ(session.StreamOwner(), 1);
+  EXPECT_EQ(session.SequenceServo(), 1);
+  OneKeyTestSequence second(session, unshown);
+  EXPECT_FALSE(second.Start(2, "", 300, 0)) << "one sequence at a time";
+  EXPECT_TRUE(Sent().isEmpty());
+  // Its own servo's stream is left on.
+  session.CancelSequence();
+  session.SendStream(1, true, true);
+  Sent();
+  ASSERT_TRUE(test.Start(1, "", 300, 0));
+  EXPECT_EQ(Sent(), QStringList{"00 01:a6 f4 01 "});
+}
+
+TEST_F(SequenceOnFakeClock, CancelledLockTestSendsNothingMoreAndGivesTheRingBack) {
+  LockTestSequence lock(session);
+  for (const int64_t cancelAt : {int64_t(0), 2000 * kMs}) {
+    lock.Start(1, LockTarget::Minus178, 0);
+    lock.Tick(cancelAt);
+    Sent();
+    lock.Cancel();
+    EXPECT_FALSE(lock.Running());
+    EXPECT_TRUE(session.Ring().DispatcherOwns());
+    lock.Tick(2020 * kMs);
+    EXPECT_TRUE(Sent().isEmpty()) << cancelAt;
+    EXPECT_EQ(lock.Reading().verdict, 0) << "no verdict for a test that did not end";
+  }
+}
+
+// A restore whose servo hands out its code and confirms, on the fake clock;
+// then a cancel at each step before the end.
+struct FactorySteps : SequenceOnFakeClock {
+  FactoryCode code{};
+  RecordedEvents events;
+  FactoryExchangeSequence exchange{session, code, events};
+  struct Step {
+    const char* name;
+    int64_t atUs;
+    std::function<void()> before;
+    QStringList sends;
+  };
+  std::vector<Step> Steps() {
+    return {
+        {"prepare", 0, {}, {"00 05:83 01 "}},
+        {"code query", 300 * kMs, {}, {"00 05:ea "}},
+        {"restore", 600 * kMs,
+         [this] { bus.StoreReceived(Frame(5, {0xEA, 0x00, 0xC3, 0x81, 0x7E, 0x24})); },
+         {"00 05:ea c3 81 7e 24 "}},
+        {"confirmation", 1100 * kMs, [this] { bus.StoreReceived(Frame(1, {0xEA, 0x01})); }, {}},
+        {"pause before the scan", 3100 * kMs, {}, {}},
+    };
+  }
+  void Run(const Step& step, size_t i) {
+    if (step.before) step.before();
+    if (i == 0) {
+      ASSERT_TRUE(exchange.Start(FactoryOperation::Restore, 5, step.atUs));
+      return;
+    }
+    exchange.Tick(step.atUs - 1);
+    EXPECT_TRUE(Sent().isEmpty()) << "nothing before " << step.name;
+    exchange.Tick(step.atUs);
+  }
+};
+
+TEST_F(FactorySteps, EachStepSendsItsFramesAtItsTime) {
+  const std::vector<Step> steps = Steps();
+  for (size_t i = 0; i < steps.size(); ++i) {
+    Run(steps[i], i);
+    EXPECT_EQ(Sent(), steps[i].sends) << steps[i].name;
+    if (i == 0) EXPECT_EQ(session.Ring().Owner(), RingUser::FactoryExchange);
+    if (i == 3) EXPECT_TRUE(session.Ring().DispatcherOwns()) << "the pause does not need the ring";
+  }
+  EXPECT_FALSE(exchange.Running());
+  EXPECT_TRUE(exchange.Result().success);
+  EXPECT_FALSE(exchange.Result().cancelled);
+  EXPECT_EQ(exchange.Result().servoId, 1) << "the servo answers under its factory ID";
+  EXPECT_EQ(code, (FactoryCode{0xC3, 0x81, 0x7E, 0x24}));
+  EXPECT_EQ(events.statuses, QStringList{"已恢复出厂！"});
+  EXPECT_FALSE(session.SequenceRunning());
+}
+
+TEST_F(FactorySteps, CancelAtEachStepSendsNothingMoreAndSaysItFailed) {
+  const std::vector<Step> steps = Steps();
+  for (size_t cancelAfter = 0; cancelAfter + 1 < steps.size(); ++cancelAfter) {
+    SCOPED_TRACE(steps[cancelAfter].name);
+    events.statuses.clear();
+    bus.Receive().DiscardUnread();
+    for (size_t i = 0; i <= cancelAfter; ++i) {
+      Run(steps[i], i);
+      Sent();
+    }
+    session.CancelSequence();
+    for (size_t i = cancelAfter + 1; i < steps.size(); ++i) exchange.Tick(steps[i].atUs);
+    EXPECT_TRUE(Sent().isEmpty());
+    EXPECT_FALSE(exchange.Running());
+    EXPECT_TRUE(exchange.Result().cancelled);
+    EXPECT_TRUE(session.Ring().DispatcherOwns());
+    EXPECT_FALSE(session.SequenceRunning());
+    const bool confirmed = cancelAfter == 3;  // cancelled in the pause before the scan
+    EXPECT_EQ(exchange.Result().success, confirmed);
+    EXPECT_EQ(events.statuses, QStringList{confirmed ? "已恢复出厂！" : "恢复出厂失败！"});
+  }
+}
+
+}  // namespace
+}  // namespace vornix
