@@ -1,6 +1,6 @@
 #include "app/adapter_settings.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 #include "dialogs/profile_file.h"
 #include "transport/adapter_kind.h"
@@ -47,13 +47,13 @@ bool WriteAdapterRoutes(const QString& path, const AdapterRoutes& routes) {
     file.SetString(section, QStringLiteral("channel"), QString::fromStdString(route.channel));
     file.SetString(section, QStringLiteral("library"), QString::fromStdString(route.library));
   }
-  return file.Save();
+  return file.Save(kPrivateSettingsMode);
 }
 
 void WriteDefaultAdapterSettings(const QString& path) {
-  QFile file(path);
-  if (file.exists() || !file.open(QIODevice::WriteOnly)) return;
-  file.write(kDefaultFile);
+  if (QFileInfo::exists(path)) return;
+  const ProfileFile file(path, kDefaultFile);
+  file.Save(kPrivateSettingsMode);
 }
 
 }  // namespace vornix

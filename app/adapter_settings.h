@@ -4,6 +4,7 @@
 //   channel=socketcan:can0   a SocketCAN interface (the default for every CAN kind)
 //   channel=bench            the simulated servo bench
 //   library=/path/lib.so     a vendor's own Linux library ("CAN-II", "GCAN-II-C", "蓝马" only)
+// It says what code the program loads, so it is written for its owner only (0600).
 
 #include <QString>
 

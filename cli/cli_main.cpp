@@ -15,6 +15,7 @@
 #include "cli/cli_frames.h"
 #include "cli/cli_link.h"
 #include "cli/cli_replay.h"
+#include "cli/finite_number.h"
 #include "ops/field_ranges.h"
 #include "ops/op_texts.h"
 #include "servo/frames.h"
@@ -148,12 +149,16 @@ int main(int argc, char** argv) {
   upgrade->add_option("ARGS", upgradeArgs, "ID FILE, or FILE with --all")->required()->expected(1, 2);
   CLI::App* stream = app.add_subcommand("stream", "A servo's decoded status stream as JSON lines");
   stream->add_option("ID", command.servo, "The servo")->required()->check(InRange(kCommandServo));
-  stream->add_option("SECONDS", command.seconds, "How long")->required()->check(CLI::Range(0.0, 86400.0));
+  stream->add_option("SECONDS", command.seconds, "How long")
+      ->required()
+      ->check(kFiniteNumber)
+      ->check(CLI::Range(0.0, 86400.0));
   stream->add_flag("--plotjuggler", command.plotJuggler,
                    "Also publish each record to PlotJuggler (UDP 127.0.0.1:9870), as the window does");
   CLI::App* test = app.add_subcommand("test", "One-key production test: rotation, both locks; exit 0 only on a pass");
   test->add_option("ID", command.servo, "The servo")->required()->check(InRange(kCommandServo));
-  test->add_option("--report", command.file, "Append the unit's line to this CSV file");
+  test->add_option("--report", command.file, "Append the unit's line to this CSV file")
+      ->check([](const std::string& path) { return path.empty() ? std::string("the report path is empty") : ""; });
   test->add_option("--serial", command.serial, "The unit's serial number, for its report line");
   test->add_option("--operator", command.operatorName, "Who tests, for the report line");
   test->add_option("--station", command.station, "Where it is tested (test bench, line), for the report line");

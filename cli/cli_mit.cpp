@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/cli_command.h"
+#include "cli/finite_number.h"
 #include "ops/field_ranges.h"
 #include "ops/joint_angles.h"
 #include "ops/mit_command.h"
@@ -115,11 +116,13 @@ void RegisterMitCommands(CLI::App& app, Command& command) {
   mit->add_option("ID", command.servo, "The servo")
       ->required()
       ->check(CLI::Range(field_range::kMitServo.lowest, field_range::kMitServo.highest));
-  mit->add_option("POSITION", a.position, "zero: the position (rad) the servo takes as its own; default 0");
+  mit->add_option("POSITION", a.position, "zero: the position (rad) the servo takes as its own; default 0")
+      ->check(kFiniteNumber);
   const char* help[kMitChannels] = {"move: position target (rad)", "move: velocity target (rad/s)",
                                     "move: torque target (Nm)", "move: stiffness target (N.m/rad)",
                                     "move: damping target (N.m.s/rad)"};
-  for (int i = 0; i < kMitChannels; ++i) mit->add_option(std::string("--") + kChannelNames[i], a.targets[i], help[i]);
+  for (int i = 0; i < kMitChannels; ++i)
+    mit->add_option(std::string("--") + kChannelNames[i], a.targets[i], help[i])->check(kFiniteNumber);
   mit->add_option("--range", a.ranges,
                   "move: CHANNEL:MIN:MAX instead of the defaults p:-12.56637:12.56637, v:-30:30, t:-30:30, "
                   "kp:0:500, kd:0:100");
@@ -130,7 +133,10 @@ void RegisterMitCommands(CLI::App& app, Command& command) {
   joint->add_option("ID", command.servo, "The first joint's servo (the quadruped dialog uses 1); 1..251")
       ->required()
       ->check(CLI::Range(field_range::kLegFirstServo.lowest, field_range::kLegFirstServo.highest));
-  joint->add_option("ANGLES", a.angles, "A1 A2 A3, degrees unless --radians")->required()->expected(3);
+  joint->add_option("ANGLES", a.angles, "A1 A2 A3, degrees unless --radians")
+      ->required()
+      ->expected(3)
+      ->check(kFiniteNumber);
   joint->add_flag("--radians", a.radians, "The angles are in radians");
 }
 

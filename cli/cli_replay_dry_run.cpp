@@ -112,6 +112,9 @@ const char* VersionName(TraceVersion version) {
 
 }  // namespace
 
+// Each line's report goes out as it is read (a JSON line, or a line of the
+// table), and the summary comes last: memory stays the same whatever the
+// file's length.
 int RunReplayDryRun(const Command& c, const Output& output) {
   json document{{"command", "replay"}, {"dry_run", true}, {"file", c.file}};
   std::string table;
@@ -129,15 +132,19 @@ int RunReplayDryRun(const Command& c, const Output& output) {
     ScriptReader reader(family);
     DryPacing pacing;
     ScriptTally tally;
-    json lines = json::array();
+    uint64_t lines = 0;
     std::string text;
-    for (uint64_t number = 1; file.ReadLine(text); ++number) {
+    while (file.ReadLine(text)) {
       const ScriptLine line = reader.Read(text, c.servo);
       tally.Add(line);
       LineReport report = Describe(line, text, family, pacing);
-      report.entry["line"] = number;
-      lines.push_back(report.entry);
-      table += "line " + std::to_string(number) + ": " + report.text + "\n";
+      ++lines;
+      if (output.json) {
+        report.entry["line"] = lines;
+        std::cout << report.entry.dump() << "\n";
+      } else {
+        std::cout << "line " << lines << ": " << report.text << "\n";
+      }
     }
     document["family"] = ScriptFamilyName(family);
     if (family == ScriptFamily::Trace) document["file_version"] = VersionName(reader.Trace().version);
@@ -147,11 +154,11 @@ int RunReplayDryRun(const Command& c, const Output& output) {
     table += std::string(ScriptFamilyName(family)) + " script" +
              (family == ScriptFamily::Trace ? std::string(", file version ") + VersionName(reader.Trace().version)
                                             : std::string()) +
-             ": " + std::to_string(lines.size()) + " lines, " + std::to_string(tally.frames) + " frames, " +
+             ": " + std::to_string(lines) + " lines, " + std::to_string(tally.frames) + " frames, " +
              std::to_string(tally.unreadable) + " lines unreadable\n";
-    if (lines.empty() || tally.frames == 0) {
+    if (lines == 0 || tally.frames == 0) {
       char message[128];
-      if (lines.empty())
+      if (lines == 0)
         std::snprintf(message, sizeof message, "%s", op_texts::kScriptFileEmpty);
       else
         std::snprintf(message, sizeof message, op_texts::kScriptNoFrame,
@@ -162,7 +169,8 @@ int RunReplayDryRun(const Command& c, const Output& output) {
     }
   }
   if (output.json)
-    PrintDocument(document, status, document.contains("messages") ? document["messages"].back().get<std::string>() : "");
+    PrintDocument(document, status,
+                  document.contains("messages") ? document["messages"].back().get<std::string>() : "");
   else
     std::cout << table;
   return status;

@@ -1,5 +1,6 @@
 #include "dialogs/persisted_texts.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "dialogs/control_table.h"
@@ -29,10 +30,18 @@ bool SaveControlTexts(const ControlTable& controls, QString& path, const QString
                       std::span<const int> table, MessageSink& messages, QWidget* owner) {
   ProfileFile file(path);
   for (size_t i = 0; i < table.size(); ++i) file.SetString(kSection, Key(i), controls.Text(table[i]));
-  const QString written = SaveSettingsFile(file, executableFolder, QFileInfo(path).fileName());
+  bool refused = false;
+  const QString written = SaveSettingsFile(file, executableFolder, QFileInfo(path).fileName(), &refused);
   if (written.isEmpty()) {
     messages.ShowMessage(owner, QStringLiteral("设置文件无法保存：%1").arg(path));
     return false;
+  }
+  // Said once a run: every later save goes the same way.
+  static bool refusalShown = false;
+  if (refused && !refusalShown) {
+    refusalShown = true;
+    messages.ShowMessage(owner, QStringLiteral("%1 不是本用户的普通文件，设置已保存到：%2")
+                                    .arg(QDir(executableFolder).filePath(QFileInfo(path).fileName()), written));
   }
   path = written;
   return true;

@@ -1,7 +1,6 @@
 #include "dialogs/profile_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <string>
 
@@ -147,11 +146,11 @@ QByteArray ProfileFile::Bytes() const {
   return bytes;
 }
 
-bool ProfileFile::SaveAs(const QString& path) const {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+SettingsWrite ProfileFile::Write(const QString& path, mode_t mode) const {
   const QByteArray bytes = Bytes();
-  return file.write(bytes) == bytes.size() && file.commit();
+  std::string error;
+  return WriteSettingsFile(QFile::encodeName(path).toStdString(), std::string_view(bytes.constData(), bytes.size()),
+                           mode, error);
 }
 
 }  // namespace vornix

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include "dialogs/settings_file_writer.h"
+
 namespace vornix {
 
 class ProfileFile {
@@ -31,9 +33,12 @@ class ProfileFile {
 
   // The file's bytes as Save() writes them.
   QByteArray Bytes() const;
-  // Writes the file whole, through a temporary file; false when that fails.
-  bool Save() const { return SaveAs(path_); }
-  bool SaveAs(const QString& path) const;
+  // Writes the file whole, through a temporary file that takes its name, and
+  // only over a regular file of this user (WriteSettingsFile); a new file
+  // gets at most `mode`'s permission bits.
+  SettingsWrite Write(const QString& path, mode_t mode = kSharedSettingsMode) const;
+  bool Save(mode_t mode = kSharedSettingsMode) const { return Write(path_, mode) == SettingsWrite::Written; }
+  bool SaveAs(const QString& path) const { return Write(path) == SettingsWrite::Written; }
   const QString& Path() const { return path_; }
 
  private:

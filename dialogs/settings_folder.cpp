@@ -14,9 +14,7 @@ QString UserSettingsFile(const QString& fileName) { return UserSettingsFolder() 
 
 bool CanWriteFolder(const QString& folder) { return access(QFile::encodeName(folder).constData(), W_OK) == 0; }
 
-bool IsBelow(const QString& path, const QString& top) {
-  return path == top || path.startsWith(top + QLatin1Char('/'));
-}
+bool IsBelow(const QString& path, const QString& top) { return path == top || path.startsWith(top + QLatin1Char('/')); }
 
 QString UserSettingsFileCreatingFolder(const QString& fileName) {
   QDir().mkpath(UserSettingsFolder());
@@ -57,10 +55,16 @@ QString SettingsWritePath(const QString& executableFolder, const QString& fileNa
   return SettingsFilePath(executableFolder, fileName);
 }
 
-QString SaveSettingsFile(const ProfileFile& file, const QString& executableFolder, const QString& fileName) {
+QString SaveSettingsFile(const ProfileFile& file, const QString& executableFolder, const QString& fileName,
+                         bool* besideRefused) {
   const QString beside = executableFolder + QLatin1Char('/') + fileName;
-  if (!IsInstalledProgramFolder(executableFolder) && file.SaveAs(beside)) return beside;
-  // An installed program, or the folder beside the program could not take the file.
+  if (!IsInstalledProgramFolder(executableFolder)) {
+    const SettingsWrite written = file.Write(beside);
+    if (written == SettingsWrite::Written) return beside;
+    if (besideRefused) *besideRefused = written == SettingsWrite::NotOwnRegularFile;
+  }
+  // An installed program, the folder beside the program could not take the
+  // file, or the name there is not this user's regular file.
   const QString user = UserSettingsFileCreatingFolder(fileName);
   return file.SaveAs(user) ? user : QString();
 }

@@ -33,7 +33,10 @@ QString SettingsWritePath(const QString& executableFolder, const QString& fileNa
 
 // Writes `file` beside the program or, for an installed program or when that
 // fails, into the user's folder (created first). Returns the path written, or
-// an empty text when neither could take it.
-QString SaveSettingsFile(const ProfileFile& file, const QString& executableFolder, const QString& fileName);
+// an empty text when neither could take it. `besideRefused`, when given, is
+// set when the name beside the program is something other than this user's
+// regular file (a device, a link to another's file), which is left as it is.
+QString SaveSettingsFile(const ProfileFile& file, const QString& executableFolder, const QString& fileName,
+                         bool* besideRefused = nullptr);
 
 }  // namespace vornix

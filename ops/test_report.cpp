@@ -1,6 +1,7 @@
 #include "ops/test_report.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -45,17 +46,47 @@ std::string IsoTime(std::time_t at) {
   return iso;
 }
 
-bool WriteAll(int fd, const std::string& bytes, std::string& error) {
-  const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+bool WriteAll(int fd, const std::string& bytes, ssize_t& written, std::string& error) {
+  written = ::write(fd, bytes.data(), bytes.size());
   if (written == ssize_t(bytes.size())) return true;
   error = written < 0 ? std::strerror(errno) : "short write";
+  if (written < 0) written = 0;
   return false;
+}
+
+// Only a regular file takes the report: a FIFO or a device is refused before
+// it is opened for writing (opening one could block, or act on a device).
+bool NamesAnythingButARegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// The report file, opened to append; `created` when this call made it.
+// O_NONBLOCK: should the name become a FIFO after the check, the open does
+// not wait for it; the descriptor's own check below then refuses it.
+int OpenReport(const std::string& path, bool& created) {
+  created = false;
+  for (;;) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    const int made = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (made >= 0 || errno != EEXIST) {
+      created = made >= 0;
+      return made;
+    }
+  }
+}
+
+bool LockWhole(int fd) {
+  while (::flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) return false;
+  return true;
 }
 
 // The first line of the file at `path`, without its line end; empty when
 // the file is missing or empty.
 std::string FirstLine(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not hold it
   if (fd < 0) return {};
   char head[1024];
   const ssize_t n = ::read(fd, head, sizeof head);
@@ -105,43 +136,76 @@ std::string TestReportLine(const OneKeyTestRecord& r, std::time_t at) {
   return line;
 }
 
-bool AppendTestReport(const std::string& requested, const OneKeyTestRecord& record, std::time_t at,
-                      std::string& error, std::string* writtenTo) {
-  const std::string path = ReportFileFor(requested);
-  if (writtenTo) *writtenTo = path;
-  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
+bool AppendTestReport(const std::string& requested, const OneKeyTestRecord& record, std::time_t at, std::string& error,
+                      std::string* writtenTo) {
+  if (requested.empty() || NamesAnythingButARegularFile(requested)) {
+    error = requested + ": " + std::strerror(EINVAL) + " (not a regular file)";
     return false;
   }
-  struct stat st {};
-  std::string bytes;
-  bool ok = ::fstat(fd, &st) == 0;
-  if (ok && st.st_size == 0) bytes = TestReportHeader();
-  if (ok && st.st_size > 0) {
-    // An earlier writer that died mid-line (another program) must not swallow this line.
-    char last = '\n';
-    if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') bytes = "\r\n";
+  const std::string path = ReportFileFor(requested);
+  if (writtenTo) *writtenTo = path;
+  if (NamesAnythingButARegularFile(path)) {
+    error = path + ": " + std::strerror(EINVAL) + " (not a regular file)";
+    return false;
   }
-  bytes += TestReportLine(record, at);
-  struct statvfs fs {};
-  if (ok && ::fstatvfs(fd, &fs) == 0 && uint64_t(fs.f_bavail) * fs.f_frsize < bytes.size() + 4096) {
-    error = path + ": " + std::strerror(ENOSPC);
-    ok = false;
+  for (;;) {
+    bool created = false;
+    const int fd = OpenReport(path, created);
+    if (fd < 0) {
+      error = path + ": " + std::strerror(errno);
+      return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      error = path + ": " + std::strerror(EINVAL) + " (not a regular file)";
+      return false;
+    }
+    // Held from the header check to the end of the write: no other writer
+    // (of this program, on any station) sees the file between the two, so no
+    // header is written twice and a rollback can only take back this line.
+    ok = ok && LockWhole(fd) && ::fstat(fd, &st) == 0;
+    if (ok && st.st_nlink == 0) {
+      // The writer that made the file gave up on it while this one waited: start again.
+      ::close(fd);
+      continue;
+    }
+    std::string bytes;
+    if (ok && st.st_size == 0) bytes = TestReportHeader();
+    if (ok && st.st_size > 0) {
+      // An earlier writer that died mid-line (another program) must not swallow this line.
+      char last = '\n';
+      if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') bytes = "\r\n";
+    }
+    bytes += TestReportLine(record, at);
+    struct statvfs fs {};
+    if (ok && ::fstatvfs(fd, &fs) == 0 && uint64_t(fs.f_bavail) * fs.f_frsize < bytes.size() + 4096) {
+      errno = ENOSPC;
+      ok = false;
+    }
+    if (!ok) error = path + ": " + std::strerror(errno);
+    // One write of the whole line; a write cut short (the disk filled up
+    // meanwhile) is taken back, and only when the file still ends with
+    // exactly the bytes this call wrote.
+    ssize_t written = 0;
+    if (ok && !WriteAll(fd, bytes, written, error)) {
+      error = path + ": " + error;
+      struct stat now {};
+      const bool onlyOwnBytes = ::fstat(fd, &now) == 0 && now.st_size == st.st_size + written;
+      if (!onlyOwnBytes || ::ftruncate(fd, st.st_size) != 0) error += " (cut line left)";
+      ok = false;
+    }
+    if (ok && ::fsync(fd) != 0) {
+      error = path + ": " + std::strerror(errno);
+      ok = false;
+    }
+    // A new file that did not get its first line is not left behind empty.
+    struct stat end {};
+    if (!ok && created && ::fstat(fd, &end) == 0 && end.st_size == 0) ::unlink(path.c_str());
+    ::close(fd);
+    return ok;
   }
-  // One write of the whole line; a write cut short (the disk filled up
-  // meanwhile) is taken back, so the file ends on a whole line again.
-  if (ok && !WriteAll(fd, bytes, error)) {
-    error = path + ": " + error;
-    if (::ftruncate(fd, st.st_size) != 0) error += " (cut line left)";
-    ok = false;
-  }
-  if (ok && ::fsync(fd) != 0) {
-    error = path + ": " + std::strerror(errno);
-    ok = false;
-  }
-  ::close(fd);
-  return ok;
 }
 
 }  // namespace vornix

@@ -22,11 +22,13 @@ std::string TestReportHeader();
 std::string TestReportLine(const OneKeyTestRecord& record, std::time_t at);
 
 // Appends the record's line, with the header first when the file is new or
-// empty. A file that holds an older header is not mixed with these lines: the
-// line goes to the first of "<name>-2.csv", "<name>-3.csv", ... beside it that
-// is new or holds the current header, and `writtenTo` says which file took it.
-// False, with the reason in `error`, when the line could not be written
-// whole; the file then holds what it held before.
+// empty, under an advisory lock (flock) that every writer of the report
+// takes. Only a regular file is written. A file that holds an older header is
+// not mixed with these lines: the line goes to the first of "<name>-2.csv",
+// "<name>-3.csv", ... beside it that is new or holds the current header, and
+// `writtenTo` says which file took it. False, with the reason in `error`,
+// when the line could not be written whole; the file then holds what it held
+// before (a new file is removed again), other writers' lines included.
 bool AppendTestReport(const std::string& path, const OneKeyTestRecord& record, std::time_t at, std::string& error,
                       std::string* writtenTo = nullptr);
 

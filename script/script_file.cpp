@@ -37,14 +37,27 @@ void ScriptFile::Rewind() {
   }
 }
 
+namespace {
+
+// Whether `c` ends a line: LF, CR LF (the LF is taken too) or a CR alone, as
+// files from old Macintosh editors end their lines.
+bool EndsLine(std::FILE* file, int c) {
+  if (c == '\n') return true;
+  if (c != '\r') return false;
+  const int next = std::getc(file);
+  if (next != '\n' && next != EOF) std::ungetc(next, file);
+  return true;
+}
+
+}  // namespace
+
 bool ScriptFile::ReadLine(std::string& line) {
   line.clear();
   if (file_ == nullptr) return false;
   int c = std::getc(file_);
   if (c == EOF) return false;
-  for (; c != EOF && c != '\n'; c = std::getc(file_))
+  for (; c != EOF && !EndsLine(file_, c); c = std::getc(file_))
     if (line.size() < kMaxScriptLineBytes) line.push_back(char(c));
-  if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
 
@@ -54,7 +67,7 @@ uint64_t ScriptFile::CountLines() {
   if (file_ == nullptr) return 0;
   bool open = false;  // bytes seen since the last LF
   for (int c = std::getc(file_); c != EOF; c = std::getc(file_)) {
-    if (c == '\n') {
+    if (EndsLine(file_, c)) {
       ++lines;
       open = false;
     } else {

@@ -1,7 +1,7 @@
 #pragma once
-// A script file read one byte per character, one line at a time: LF ends a
-// line and a CR before it is dropped; a last line without LF is a line; past
-// the end every read yields an empty line.
+// A script file read one byte per character, one line at a time: LF, CR LF
+// or a CR alone ends a line; a last line without an end is a line; past the
+// end every read yields an empty line.
 
 #include <cstdint>
 #include <cstdio>

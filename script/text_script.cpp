@@ -106,14 +106,23 @@ ScriptLine ParseLogLine(std::string text, ScriptLine line) {
 
 ScriptLine ParseCommandLine(const std::string& text, ScriptLine line) {
   const std::vector<std::string_view> fields = SplitFields(text);
+  int identifierBytes = 0;
   if (fields.size() == 1) {
     ReadData(line, fields[0]);
   } else {
     const IdentifierField id = ReadIdentifierField(fields[0]);
+    identifierBytes = id.count;
     if (id.count >= 1) line.identifier = id.bytes[0] << 8 | (line.identifier & 0xFF);
     if (id.count >= 2) line.identifier = (line.identifier & 0xFF00) | id.bytes[1];
     ReadData(line, fields[1]);
     if (fields.size() >= 3) line.delay = ReadDelay(fields[2]);
+  }
+  // A line in which not one hex byte reads (bytes of NUL, a word) says
+  // nothing to send: it is not an empty frame to the selected servo.
+  if (identifierBytes == 0 && line.dataCount == 0) {
+    line.kind = ScriptLineKind::NoFrame;
+    line.noFrameReason = "no hex byte";
+    return line;
   }
   line.kind = ScriptLineKind::Frame;
   return line;

@@ -18,6 +18,8 @@ class TelemetryPublisher {
  public:
   // Returns a datagram socket, or -1 when none could be created.
   using SocketFactory = std::function<int()>;
+  // A UDP socket bound to 127.0.0.1; Open() connects it to the destination,
+  // so that it takes no datagram from anyone else.
   static int OpenUdpSocket();
 
   explicit TelemetryPublisher(uint16_t port = kTelemetryPort, SocketFactory factory = OpenUdpSocket);

@@ -102,8 +102,10 @@ bool SerialPort::Open(const std::string& name) {
   }
   // Not shared: the lock keeps out every other opener, root included, and
   // TIOCEXCL also those that do not ask for the lock.
-  if (!isatty(fd)) openError_ = ENOTTY;
-  else if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) openError_ = EBUSY;
+  if (!isatty(fd))
+    openError_ = ENOTTY;
+  else if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0)
+    openError_ = EBUSY;
   if (openError_ != 0) {
     ::close(fd);
     return false;
@@ -152,6 +154,7 @@ size_t SerialPort::Read(uint8_t* out, size_t capacity) {
 }
 
 size_t SerialPort::Write(const uint8_t* bytes, size_t count) {
+  std::lock_guard oneFrameAtATime(writing_);
   if (fd_ < 0) return 0;
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kWriteMsPerByte * int(count) + kWriteMsConstant);

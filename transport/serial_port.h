@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace vornix {
@@ -36,9 +37,13 @@ class SerialPort {
   int LostError() const { return lostError_; }
   int Descriptor() const { return fd_; }
   // Bytes written before the write time-out; a shorter count means not sent.
+  // Safe from several threads: one call's bytes go out together, never
+  // mixed with another's, also when the output queue is full and a write
+  // takes only part of them.
   size_t Write(const uint8_t* bytes, size_t count);
 
  private:
+  std::mutex writing_;
   int fd_ = -1;
   int openError_ = 0;
   int lostError_ = 0;

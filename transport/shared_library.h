@@ -12,7 +12,10 @@ class SharedLibrary {
   SharedLibrary& operator=(const SharedLibrary&) = delete;
   ~SharedLibrary();
 
-  // False with `error` set when the library cannot be loaded.
+  // False with `error` set when the library cannot be loaded. A path with a
+  // folder in it is loaded only from a regular file that others may not
+  // write (checked on the file that is loaded, not on its name); a bare name
+  // is looked up in the system's library folders.
   bool Open(const std::string& path, std::string& error);
   // Looks `name` up into `function`; false with `error` set when it is missing.
   template <typename F>
@@ -22,6 +25,7 @@ class SharedLibrary {
   }
 
  private:
+  bool Loaded(void* handle, std::string& error);
   void* Symbol(const char* name, std::string& error);
   void* handle_ = nullptr;
 };

@@ -2,6 +2,7 @@
 // a stand-in library that echoes each sent frame back.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include "dialogs/control_table.h"
 #include "tests/support/recording_message_sink.h"
 #include "transport/frame_bus.h"
+#include "transport/shared_library.h"
 
 namespace vornix {
 namespace {
@@ -75,6 +77,32 @@ TEST(VendorLibrary, EachByNameKindConnectsSendsAndReceivesThroughIt) {
         << calls;
     EXPECT_NE(calls.find(c.kind == std::string("蓝马") ? "Quit_can;" : "close;"), std::string::npos) << calls;
   }
+}
+
+// A library named in Adapters.ini decides what code runs in the program: one
+// that others may write (or that is no regular file) is not loaded.
+TEST(SharedLibrary, LoadsOnlyARegularFileOthersMayNotWrite) {
+  QTemporaryDir dir;
+  const QString copy = dir.filePath("vendor.so");
+  ASSERT_TRUE(QFile::copy(FAKE_VENDOR_LIBRARY, copy));
+  std::string error;
+  ASSERT_EQ(chmod(QFile::encodeName(copy).constData(), 0777), 0);
+  {
+    SharedLibrary library;
+    EXPECT_FALSE(library.Open(copy.toStdString(), error));
+    EXPECT_NE(error.find("vendor.so"), std::string::npos) << error;
+  }
+  const QString fifo = dir.filePath("fifo.so");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  {
+    SharedLibrary library;
+    EXPECT_FALSE(library.Open(fifo.toStdString(), error)) << "refused, not held in the open";
+  }
+  ASSERT_EQ(chmod(QFile::encodeName(copy).constData(), 0755), 0);
+  SharedLibrary library;
+  EXPECT_TRUE(library.Open(copy.toStdString(), error)) << error;
+  const char* (*calls)() = nullptr;
+  EXPECT_TRUE(library.Find("FakeVendorCalls", calls, error)) << error;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // bench; its exit status follows the overall verdict and --report appends the
 // unit's line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <signal.h>
 
@@ -12,7 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_command.h"
-
 #include "tests/cli/cli_run.h"
 
 namespace vornix {
@@ -80,6 +80,10 @@ TEST(CliProductionTest, ExitStatusFollowsTheOverallVerdictAndTheReportGetsOneLin
       RunTest({benchOption, "test", "2", "--report", dir.filePath("missing/report.csv"), "--json"});
   EXPECT_EQ(unwritable.status, cli::kExitFile);
   EXPECT_EQ(unwritable.doc.value("overall", ""), "fail");
+  const QString fifo = dir.filePath("report.fifo");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  EXPECT_EQ(RunTest({benchOption, "test", "2", "--report", fifo, "--json"}).status, cli::kExitFile)
+      << "a FIFO is refused, not opened";
   EXPECT_EQ(RunTest({"--bench", "test", "0"}).status, cli::kExitUsage);
 }
 

@@ -90,12 +90,18 @@ TEST_F(CliReplay, DryRunTellsWhatEachLineYields) {
   process.start(QStringLiteral(VORNIX_CLI), {"--json", "replay", trace, "--dry-run"});
   ASSERT_TRUE(process.waitForFinished(30000));
   EXPECT_EQ(process.exitCode(), cli::kExitOk);
-  const json doc = json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
+  // A JSON line per script line as it is read, then the summary.
+  std::vector<json> lines;
+  for (const QByteArray& text : process.readAllStandardOutput().trimmed().split('\n'))
+    lines.push_back(json::parse(text.toStdString(), nullptr, false));
+  ASSERT_EQ(lines.size(), 5u);
+  const json doc = lines.back();
+  lines.pop_back();
   EXPECT_EQ(doc["file_version"], "2.1");
   EXPECT_EQ(doc["frames"], 2);
   EXPECT_EQ(doc["unreadable_lines"], 1);
-  const json& lines = doc["lines"];
-  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(doc["lines"], 4);
+  EXPECT_EQ(lines[3]["line"], 4);
   EXPECT_EQ(lines[0]["yields"], "header");
   EXPECT_EQ(lines[1]["frame"], "002#A105");
   EXPECT_EQ(lines[1]["schedule_starts"], true);

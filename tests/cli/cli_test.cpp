@@ -62,6 +62,13 @@ TEST_F(CliTest, ExitStatusTellsWhatHappened) {
       {{"--bench", "send", "1", "zz"}, cli::kExitUsage},
       {{"--bench", "send", "0x800", "01"}, cli::kExitUsage},  // 11 bits hold up to 0x7ff
       {{"--adapter", "nope", "scan"}, cli::kExitUsage},
+      // A number that is not finite would pass every range check.
+      {{"--bench", "stream", "1", "nan"}, cli::kExitUsage},
+      {{"--bench", "stream", "1", "inf"}, cli::kExitUsage},
+      {{"--bench", "mit", "zero", "1", "nan"}, cli::kExitUsage},
+      {{"--bench", "mit", "move", "1", "--v", "-inf"}, cli::kExitUsage},
+      {{"--bench", "joint", "1", "0", "1e999", "0"}, cli::kExitUsage},
+      {{"--bench", "test", "1", "--report", ""}, cli::kExitUsage},
       {{"--help"}, cli::kExitOk},
       {{"upgrade", "--help"}, cli::kExitOk},
   };

@@ -61,6 +61,11 @@ TEST(TextScriptLine, TableOfLines) {
       {"empty line", "   \t", Kind::Empty, 7, {}, {}, {}},
       {"delay beyond 32 bits saturates", "00 05:ef:99999999999", Kind::Frame, 5, {0xEF}, {}, INT32_MAX},
       {"infinite stamp is refused", "1e999 <S> 00 05:ef ", Kind::NoFrame, 7, {}, {}, {}},
+      // Not one hex byte on the line: nothing to send, not an empty frame to the servo.
+      {"a line of NUL bytes sends nothing", std::string(6, '\0'), Kind::NoFrame, 7, {}, {}, {}},
+      {"a word sends nothing", "hello", Kind::NoFrame, 7, {}, {}, {}},
+      {"no hex byte but a delay still waits", "zz:qq:100", Kind::NoFrame, 7, {}, {}, 100},
+      {"an identifier without data is an empty frame", "00 05:", Kind::Frame, 5, {}, {}, {}},
   };
   for (const TextCase& c : cases) {
     const ScriptLine line = ParseTextLine(c.line, kServo);
@@ -200,7 +205,10 @@ TEST(ScriptFileLines, CountedAsTheReaderReadsThem) {
       {"a\nb\n", 2, {"a", "b"}},
       {"a\nb", 2, {"a", "b"}},
       {"a\n\n", 2, {"a", ""}},
-      {"a\r\nb\rc\n", 2, {"a", "b\rc"}},
+      // A CR alone ends a line too (old Macintosh files): never two lines' bytes in one frame.
+      {"a\r\nb\rc\n", 3, {"a", "b", "c"}},
+      {"a6 f4 01\r00 01\r", 2, {"a6 f4 01", "00 01"}},
+      {"a\r\r\nb", 3, {"a", "", "b"}},
       {std::string("x\0y\n", 4), 1, {std::string("x\0y", 3)}},
   };
   for (const auto& c : cases) {

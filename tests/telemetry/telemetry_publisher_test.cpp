@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -56,6 +58,36 @@ TEST(TelemetryPublisher, NobodyListeningIsNoError) {
   for (int i = 0; i < 3; ++i) publisher.Publish(RecordKind::Cmd, 1, values);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(publisher.HasSocket());
+}
+
+// The socket is bound to the loopback address and connected to the
+// receiver: a datagram from any other sender never reaches it, and its
+// receive queue cannot be filled from outside.
+TEST(TelemetryPublisher, SocketTakesNothingFromAnyoneButItsReceiver) {
+  UdpReceiver plotJuggler;
+  int fd = -1;
+  TelemetryPublisher publisher(plotJuggler.Port(), [&] { return fd = TelemetryPublisher::OpenUdpSocket(); });
+  publisher.Open();
+  ASSERT_GE(fd, 0);
+  sockaddr_in local{}, peer{};
+  socklen_t size = sizeof local;
+  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size), 0);
+  EXPECT_EQ(ntohl(local.sin_addr.s_addr), INADDR_LOOPBACK);
+  EXPECT_NE(local.sin_port, 0) << "bound before its first send";
+  size = sizeof peer;
+  ASSERT_EQ(getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size), 0);
+  EXPECT_EQ(ntohs(peer.sin_port), plotJuggler.Port());
+
+  const int from = socket(AF_INET, SOCK_DGRAM, 0);  // another sender on this machine
+  ASSERT_GE(from, 0);
+  for (int i = 0; i < 50; ++i)
+    EXPECT_EQ(sendto(from, "x", 1, 0, reinterpret_cast<const sockaddr*>(&local), sizeof local), 1);
+  close(from);
+  char byte;
+  EXPECT_EQ(recv(fd, &byte, 1, MSG_DONTWAIT), -1) << "nothing queued for the publisher";
+  const TelemetryValue values[] = {{"TP", 1}};
+  publisher.Publish(RecordKind::Cmd, 1, values);
+  EXPECT_TRUE(plotJuggler.Receive()) << "it still sends";
 }
 
 TEST(TelemetryPublisher, NoSocketIsReportedOnStandardErrorAndNothingIsSent) {

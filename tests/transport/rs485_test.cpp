@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -304,6 +305,61 @@ TEST_F(Rs485Test, ABurstIsTakenWholeAndInOrder) {
     ASSERT_EQ(n, unsigned(logged));
   }
   EXPECT_EQ(logged, kFrames);
+}
+
+// Two threads send at once while the peer reads slowly, so the output queue
+// fills and writes take only part of a frame: still every frame reaches the
+// peer whole, its checksum right, each sender's frames in their order.
+TEST_F(Rs485Test, FramesOfTwoSendersNeverInterleave) {
+  constexpr int kPerSender = 3000, kData = 60;
+  ASSERT_EQ(Connect(pty.secondary, 921600), kConnectOk);
+  std::atomic<bool> sending{true};
+  auto sender = [&](uint8_t id) {
+    CanFrame frame = CanFrame::Make(id, 0, {});
+    frame.length = kData;
+    for (int n = 0; n < kPerSender; ++n) {
+      std::fill(frame.data.begin(), frame.data.begin() + kData, id);
+      frame.data[0] = uint8_t(n);
+      frame.data[1] = uint8_t(n >> 8);
+      bus.SendFrame(frame);
+    }
+  };
+  std::vector<uint8_t> stream;
+  std::thread peer([&] {
+    // Small reads keep the reader behind the two writers.
+    uint8_t buf[16];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while ((sending || stream.size() < size_t(2 * kPerSender * (kData + kSerialFrameOverhead))) &&
+           std::chrono::steady_clock::now() < deadline) {
+      pollfd p{pty.primary, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      const ssize_t n = read(pty.primary, buf, sizeof buf);
+      if (n > 0) stream.insert(stream.end(), buf, buf + n);
+    }
+  });
+  std::thread first(sender, uint8_t(1)), second(sender, uint8_t(2));
+  first.join();
+  second.join();
+  sending = false;
+  peer.join();
+  EXPECT_EQ(bus.SendFailures(), 0u) << "every write went out whole";
+  int next[3] = {0, 0, 0};
+  size_t at = 0, frames = 0;
+  while (at + kSerialFrameOverhead <= stream.size()) {
+    ASSERT_EQ(stream[at], kSerialFrameStart) << "frame " << frames << " at byte " << at;
+    const size_t length = stream[at + 3];
+    ASSERT_EQ(length, size_t(kData)) << "frame " << frames;
+    ASSERT_LE(at + length + kSerialFrameOverhead, stream.size());
+    ASSERT_EQ(stream[at + 4 + length], SerialFrameChecksum(&stream[at], 4 + length)) << "frame " << frames;
+    const uint8_t id = stream[at + 1];
+    ASSERT_TRUE(id == 1 || id == 2);
+    EXPECT_EQ(stream[at + 4] | stream[at + 5] << 8, next[id]++) << "sender " << int(id) << "'s frames in order";
+    at += length + kSerialFrameOverhead;
+    ++frames;
+  }
+  EXPECT_EQ(at, stream.size());
+  EXPECT_EQ(next[1], kPerSender);
+  EXPECT_EQ(next[2], kPerSender);
 }
 
 }  // namespace
