@@ -7,6 +7,14 @@
 #include "servo/commands.h"
 
 namespace vornix {
+namespace {
+
+// A command-frame answer under the identifier `servo`.
+bool FromServo(const LastRxFrame& frame, int servo) {
+  return frame.format == kStandardFormat && frame.id[0] == servo && frame.id[1] == 0;
+}
+
+}  // namespace
 
 bool IdChangeSequence::Start(int servo, int newId, int64_t nowUs) {
   result_ = {};
@@ -41,25 +49,26 @@ void IdChangeSequence::Tick(int64_t nowUs) {
   if (step_ == Step::Requesting) {
     // The servo's answer carries the code to send back; whatever came last is used.
     const LastRxFrame answer = ring.CopyLast();
+    // From here only a frame that arrives after the confirmation counts: the
+    // first answer's seen flag once made a lost confirmation look received.
+    ring.SetRxSeen(0);
     bus.SendFrame(SetIdConfirm(session_.SequenceServo(), newId_,
                                {answer.data[2], answer.data[3], answer.data[4], answer.data[5]}));
     step_ = Step::Confirming;
     return;
   }
   if (step_ == Step::Confirming) {
-    if (!ring.RxSeen()) return Finish();
-    const LastRxFrame moved = ring.CopyLast();  // the servo now answers under its new ID
+    // The servo now answers under its new ID.
+    if (!ring.RxSeen() || !FromServo(ring.CopyLast(), newId_)) return Finish();
     ring.SetRxSeen(0);
-    CanFrame query = DeviceInfoQuery(moved.id[0]);
-    query.id[1] = moved.id[1];
-    bus.SendFrame(query);
+    bus.SendFrame(DeviceInfoQuery(newId_));
     step_ = Step::Querying;
     return;
   }
   const LastRxFrame info = ring.CopyLast();
-  if (ring.RxSeen() && info.length > 0 && info.data[0] == opcode::kDeviceInfo) {
+  if (ring.RxSeen() && FromServo(info, newId_) && info.length > 0 && info.data[0] == opcode::kDeviceInfo) {
     result_.confirmed = true;
-    result_.servoId = info.id[0];
+    result_.servoId = newId_;
     char text[16];
     std::snprintf(text, sizeof text, "%02x.%02x.%02x.%02x", info.data[4], info.data[5], info.data[6], info.data[7]);
     result_.versionText = text;

@@ -1,8 +1,9 @@
 #pragma once
 // Giving a servo a new bus ID as a sequence: the request at once, 100 ms
 // later the confirmation with the code of the last frame received, 100 ms
-// later (when anything answered) an identity query under the ID that frame
-// came from, and 100 ms after it the identity reply that confirms the change.
+// later (when the servo answered under its new ID after the confirmation)
+// an identity query under the new ID, and 100 ms after it the identity
+// reply from the new ID that confirms the change.
 
 #include "ops/id_change.h"
 #include "session/sequence.h"
