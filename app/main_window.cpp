@@ -17,7 +17,9 @@
 
 #include "app/about_dialog.h"
 #include "app/main_window_controls.h"
+#include "app/label_state.h"
 #include "app/main_window_ids.h"
+#include "app/page_width.h"
 #include "app/response_state.h"
 #include "app/sequence_ticker.h"
 #include "app/servo_list_box.h"
@@ -46,7 +48,8 @@ using namespace main_ids;
 namespace {
 
 // The dialog's controls sit on a page that scrolls when the screen is smaller
-// than the window needs (a 1280 x 720 laptop); the menu bar stays on top.
+// than the window needs (a 1280 x 720 laptop scrolls it down only); the menu
+// bar stays on top.
 QWidget* ScrollingPage(QDialog* dialog) {
   auto* layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -173,6 +176,15 @@ void CVornixPCToolsDlg::OnInitDialog() {
   controls_->Widget(kBenchNotice)->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0); font-weight: bold;"));
   controls_->Widget(kBenchNotice)->hide();
   setWindowIcon(QIcon(QStringLiteral(":/icons/127.png")));
+  // The status label, the script counter and the dropped-frame count change
+  // with what happens; the result labels show verdicts.
+  constexpr int kChangingLabels[] = {kStatusLabel, kScriptCounter, kBenchNotice, 1064, 1065, 1066, 1067, 1068};
+  constexpr int kWrappingLabels[] = {kStatusLabel, kScriptCounter};
+  FitPageWidth(*findChild<QScrollArea*>(QStringLiteral("page"))->widget(), *controls_, kChangingLabels,
+               kWrappingLabels);
+  // The count of dropped frames keeps one width up to a million.
+  QWidget* drops = controls_->Widget(kRingDropLabel);
+  drops->setFixedWidth(drops->fontMetrics().horizontalAdvance(QStringLiteral("丢帧：999999")) + 4);
   // The whole page where the screen has room for it, else as much as fits.
   const QSize page = findChild<QScrollArea*>(QStringLiteral("page"))->widget()->sizeHint();
   const QSize room = screen() ? screen()->availableGeometry().size() : page;

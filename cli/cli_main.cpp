@@ -200,7 +200,11 @@ int main(int argc, char** argv) {
   CLI::App* replay = app.add_subcommand("replay", "Replay a command script: a text script, a PCAN trace (.trc) or a candump log");
   replay->add_option("FILE", command.file, "The script")->required();
   replay->add_flag("--loop", command.loop, "Start again at the end of the file, until interrupted");
-  replay->add_flag("--simulation", command.simulation, "Send-only simulation mode (\"仅下发仿真\") for a trace");
+  // As the window starts: send-only simulation, SimulationMode on and off around a trace.
+  replay->add_flag("--simulation", command.simulation,
+                   "Send-only simulation mode (\"仅下发仿真\"): SimulationMode frames around a trace (the default)");
+  replay->add_flag("--full-simulation", command.fullSimulation,
+                   "Full simulation mode (\"全仿真\"): no SimulationMode frames around a trace");
   replay->add_flag("--dry-run", command.dryRun, "Print what each line yields; send nothing, open no adapter");
   command.servo = 1;
   replay->add_option("--servo", command.servo, "The selected servo: text lines without an identifier go to it")

@@ -96,20 +96,38 @@ TEST_F(MainWindowTest, OpensWithInitialStatesAndFindableControls) {
   EXPECT_TRUE(messages.texts.isEmpty());
 }
 
-// A 1280-pixel laptop cut the window's right edge: the page scrolls instead.
-TEST_F(MainWindowTest, FitsA1280By720ScreenByScrolling) {
+// At 1280 x 720 the log panel's right edge sat behind a horizontal scroll bar,
+// and a long status text widened the left column further: the whole page fits
+// the width, whatever the texts, and only scrolls down.
+TEST_F(MainWindowTest, FitsA1280By720ScreenWithoutScrollingSideways) {
   auto w = Open();
-  EXPECT_LE(w->minimumSizeHint().width(), 1280);
-  EXPECT_LE(w->minimumSizeHint().height(), 720);
   w->resize(1280, 720);
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
   auto* page = w->findChild<QScrollArea*>("page");
   ASSERT_NE(page, nullptr);
-  EXPECT_LE(w->width(), 1280);
-  EXPECT_TRUE(page->horizontalScrollBar()->isVisible()) << "the rest of the page is reachable";
-  page->ensureWidgetVisible(w->Controls().Widget(1087));  // "仅plotjuggler", at the right edge
-  EXPECT_GT(page->horizontalScrollBar()->value(), 0);
+  const auto fitsSideways = [&](const char* when) {
+    QCoreApplication::processEvents();
+    EXPECT_LE(w->width(), 1280) << when;
+    EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0) << when << ": page " << page->widget()->width() << " wide";
+    for (int id : {1087, 1055, 1085, kRingDropLabel, 1076, 1081, 1008, 1003, 1017}) {
+      const QWidget* control = w->Controls().Widget(id);
+      const QRect shown(control->mapTo(page->viewport(), QPoint(0, 0)), control->size());
+      EXPECT_LE(shown.right(), page->viewport()->width()) << when << ": control " << id << " cut at the right: " << shown.x() << "+" << shown.width() << " of " << page->viewport()->width();
+    }
+  };
+  fitsSideways("initial texts");
+  const QString longText = QString("接口已连接！").repeated(30);
+  w->Controls().SetText(1008, longText);
+  w->Controls().SetText(1080, QString("总123456789行当前123456789行").repeated(4));
+  w->Controls().SetText(1017, QString("V1.0.2 bench servo 1 ").repeated(10));
+  w->Controls().SetText(1001, QString("/home/engineer/firmware/").repeated(10) + "fw.bin");
+  w->Controls().SetText(kRingDropLabel, QString("丢帧：999999"));
+  fitsSideways("long texts");
+  // The picture, for a person to look at: VORNIX_SCREENSHOT_DIR=/tmp/x app_tests
+  if (const QString dir = qEnvironmentVariable("VORNIX_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    EXPECT_TRUE(w->grab().save(dir + "/main-window-1280x720-long-texts.png"));
+  }
 }
 
 // The title, the about box and both --version answers name one version.
