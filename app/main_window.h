@@ -43,6 +43,7 @@ class BusMonitorDialog;
 class CanChannelProvider;
 class Connection;
 class LivePlotDialog;
+class RotationPlotDialog;
 class ControlTable;
 class DeviceHotplugMonitor;
 class FileChooser;
@@ -215,6 +216,13 @@ class CVornixPCToolsDlg : public QDialog {
   void OpenLivePlot();
   BusMonitorDialog* BusMonitor() const { return busMonitor_; }
   LivePlotDialog* LivePlot() const { return livePlot_; }
+  // The last one-key test's rotation picture ("旋转测试图…"), made on first use.
+  void OpenRotationPlot();
+  RotationPlotDialog& RotationPlot();
+  // Draws the finished test's rotation half and saves it beside the report;
+  // the file written, or empty when it could not be.
+  QString ShowRotationPicture(const OneKeyTestRecord& record);
+  const QString& LastRotationPicture() const { return lastRotationPicture_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -346,6 +354,8 @@ class CVornixPCToolsDlg : public QDialog {
   BusMonitorDialog* busMonitor_ = nullptr;
   LivePlotDialog* livePlot_ = nullptr;
   bool monitorFed_ = false;  // the bus monitor is shown
+  RotationPlotDialog* rotationPlot_ = nullptr;
+  QString lastRotationPicture_;
 };
 
 }  // namespace vornix

@@ -148,6 +148,7 @@ void CVornixPCToolsDlg::EndOneKeyTest() {
   }
   controls_->SetText(kStatusLabel, QString::fromStdString(OneKeyVerdictText(record)));
   WriteTestReport(record);
+  if (!record.cancelled) lastRotationPicture_ = ShowRotationPicture(record);
 }
 
 void CVornixPCToolsDlg::LockTest(LockTarget target) {

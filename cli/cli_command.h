@@ -47,7 +47,8 @@ struct Command {
   MitArguments mit;  // mit, joint
   // replay
   bool loop = false;
-  bool simulation = false;
+  bool simulation = true;       // replay: send-only simulation mode, as the window starts
+  bool fullSimulation = false;  // replay --full-simulation: no SimulationMode frames
   int interval = 10;
   bool dryRun = false;  // replay --dry-run: what each line yields, nothing sent
   // test: who tests which unit where, and what the unit is expected to be.

@@ -185,7 +185,12 @@ int main(int argc, char** argv) {
   CLI::App* action = app.add_subcommand("action", "Send six joint targets in a motion mode (register 20)");
   action->add_option("ID", command.servo, "The servo")->required()->check(InRange(kRegisterServo));
   action->add_option("MODE", command.modeText, "Motion mode: its first digit, 0..5 (6..9 send no entries)")
-      ->required();
+      ->required()
+      ->check([](const std::string& mode) {
+        // Without a digit the window's box would send mode 0: a mistyped mode is no mode.
+        return mode.find_first_of("0123456789") != std::string::npos ? std::string()
+                                                                       : "MODE needs the mode's digit: " + mode;
+      });
   action->add_option("TARGETS", command.targets, "The six joint targets, 0..65535")
       ->required()
       ->expected(6)
@@ -200,7 +205,11 @@ int main(int argc, char** argv) {
   CLI::App* replay = app.add_subcommand("replay", "Replay a command script: a text script, a PCAN trace (.trc) or a candump log");
   replay->add_option("FILE", command.file, "The script")->required();
   replay->add_flag("--loop", command.loop, "Start again at the end of the file, until interrupted");
-  replay->add_flag("--simulation", command.simulation, "Send-only simulation mode (\"仅下发仿真\") for a trace");
+  // As the window starts: send-only simulation, SimulationMode on and off around a trace.
+  replay->add_flag("--simulation", command.simulation,
+                   "Send-only simulation mode (\"仅下发仿真\"): SimulationMode frames around a trace (the default)");
+  replay->add_flag("--full-simulation", command.fullSimulation,
+                   "Full simulation mode (\"全仿真\"): no SimulationMode frames around a trace");
   replay->add_flag("--dry-run", command.dryRun, "Print what each line yields; send nothing, open no adapter");
   command.servo = 1;
   replay->add_option("--servo", command.servo, "The selected servo: text lines without an identifier go to it")

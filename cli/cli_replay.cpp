@@ -9,7 +9,7 @@ int RunReplay(const Command& c, FrameBus& bus, const std::atomic<bool>& cancel, 
               nlohmann::json& document, std::string& table) {
   ScriptRunState state;
   state.looping = c.loop;
-  state.sendOnlySimulation = c.simulation;
+  state.sendOnlySimulation = !c.fullSimulation;
   ScriptReplay replay(bus, state);
   // Nobody shows the log text here: it is let go as the run writes it.
   const ScriptStart start =
@@ -31,7 +31,7 @@ int RunReplay(const Command& c, FrameBus& bus, const std::atomic<bool>& cancel, 
   document["unreadable_lines"] = state.unreadableLines.load();
   document["counter"] = state.CounterText();
   document["loop"] = c.loop;
-  document["simulation"] = c.simulation;
+  document["simulation"] = !c.fullSimulation;
   table += std::string("replayed ") + ScriptFamilyName(state.family.load()) +
            " script: " + std::to_string(state.totalLines.load()) + " lines, " + std::to_string(replay.FramesSent()) +
            " frames sent, " + std::to_string(state.unreadableLines.load()) + " lines unreadable\n";

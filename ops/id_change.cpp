@@ -8,6 +8,15 @@
 
 namespace vornix {
 
+namespace {
+
+// A command-frame answer under the identifier `servo`.
+bool FromServo(const LastRxFrame& frame, int servo) {
+  return frame.format == kStandardFormat && frame.id[0] == servo && frame.id[1] == 0;
+}
+
+}  // namespace
+
 bool IsAcceptableNewId(int id) { return id >= 1 && id <= 254; }
 
 IdChangeResult ChangeServoId(const OpContext& context, int servo, int newId, OpEvents& events) {
@@ -29,19 +38,19 @@ IdChangeResult ChangeServoId(const OpContext& context, int servo, int newId, OpE
   context.Sleep(op_policy::kIdChangeAnswerMs);
   // The servo's answer carries the code to send back; whatever came last is used.
   const LastRxFrame answer = ring.CopyLast();
+  // From here only a frame that arrives after the confirmation counts: the
+  // first answer's seen flag once made a lost confirmation look received.
+  ring.SetRxSeen(0);
   bus.SendFrame(SetIdConfirm(servo, newId, {answer.data[2], answer.data[3], answer.data[4], answer.data[5]}));
   context.Sleep(op_policy::kIdChangeAnswerMs);
-  if (ring.RxSeen()) {
-    const LastRxFrame moved = ring.CopyLast();  // the servo now answers under its new ID
+  if (ring.RxSeen() && FromServo(ring.CopyLast(), newId)) {  // the servo now answers under its new ID
     ring.SetRxSeen(0);
-    CanFrame query = DeviceInfoQuery(moved.id[0]);
-    query.id[1] = moved.id[1];
-    bus.SendFrame(query);
+    bus.SendFrame(DeviceInfoQuery(newId));
     context.Sleep(op_policy::kIdChangeAnswerMs);
     const LastRxFrame info = ring.CopyLast();
-    if (ring.RxSeen() && info.length > 0 && info.data[0] == opcode::kDeviceInfo) {
+    if (ring.RxSeen() && FromServo(info, newId) && info.length > 0 && info.data[0] == opcode::kDeviceInfo) {
       result.confirmed = true;
-      result.servoId = info.id[0];
+      result.servoId = newId;
       char text[16];
       std::snprintf(text, sizeof text, "%02x.%02x.%02x.%02x", info.data[4], info.data[5], info.data[6], info.data[7]);
       result.versionText = text;

@@ -10,7 +10,9 @@ namespace vornix {
 
 struct IdChangeResult {
   bool refused = false;   // the new ID was not 1..254, or the servo not 1..255: nothing was sent
-  bool confirmed = false;  // the servo answered the identity query under its new ID
+  // The servo answered the confirmation, and then the identity query, under its
+  // new ID, each after the frame it answers.
+  bool confirmed = false;
   int servoId = 0;         // the servo's ID afterwards: the confirming reply's, else the one asked
   std::string versionText;  // "%02x.%02x.%02x.%02x" of the confirming reply
 };

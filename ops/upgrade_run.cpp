@@ -4,6 +4,7 @@
 
 #include "ops/op_texts.h"
 #include "ops/upgrade_result.h"
+#include "servo/commands.h"
 
 namespace vornix {
 
@@ -11,6 +12,16 @@ bool UpgradeRun::Start(int servo, const UpgradeRequest& request, OpEvents& event
   servo_ = servo;
   preparation_ = PrepareUpgradeImage(servo, request, events);
   if (!preparation_.image) return false;
+  // The register-frame transfer's data frames hold 64 bytes: a classic link
+  // carries none of them, and the transfer would only wait for answers.
+  if (request.protocol == TransferProtocol::RegisterFrames && bus_.MaxDataLength() < kFdUpgradeDataLength) {
+    char text[160];
+    std::snprintf(text, sizeof text, op_texts::kFrameTooLong, bus_.MaxDataLength(), kFdUpgradeDataLength);
+    preparation_ = {};
+    preparation_.failure = text;
+    events.Message(text);
+    return false;
+  }
   UpgradeImage image = std::move(*preparation_.image);
   preparation_.image.reset();
   if (!transfer_.Start(request.protocol, servo, std::move(image))) {

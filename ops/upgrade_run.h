@@ -24,7 +24,7 @@ struct UpgradeOutcome {
 
 class UpgradeRun {
  public:
-  explicit UpgradeRun(FrameBus& bus) : transfer_(bus) {}
+  explicit UpgradeRun(FrameBus& bus) : bus_(bus), transfer_(bus) {}
 
   // Checks the target and the file and starts the transfer thread; false when
   // nothing started: the events have said why, and the returned preparation
@@ -40,6 +40,7 @@ class UpgradeRun {
   UpgradeTransfer& Transfer() { return transfer_; }
 
  private:
+  FrameBus& bus_;
   UpgradeTransfer transfer_;
   UpgradePreparation preparation_;
   int servo_ = 0;

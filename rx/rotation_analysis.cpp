@@ -16,6 +16,10 @@ bool StrictRun(std::span<const int16_t> s, int i, MotionDirection direction) {
 
 }  // namespace
 
+int16_t RotationLineAt(const RotationAnalysis& r, int j) {
+  return int16_t(r.lineBase + ((j - r.lineFrom) * r.lineRise) / r.lineLength);
+}
+
 RotationAnalysis AnalyseRotation(std::span<const int16_t> s, MotionDirection direction) {
   RotationAnalysis r;
   const int n = int(std::min<size_t>(s.size(), kRotationBufferSize));
@@ -41,15 +45,14 @@ RotationAnalysis AnalyseRotation(std::span<const int16_t> s, MotionDirection dir
   }
   const int m = (b - a) / 10;
   const int c = a + m;
-  const int length = b - a - 2 * m;
-  const int dv = s[b - m] - s[c];
+  r.lineFrom = c;
+  r.lineLength = std::max(1, b - a - 2 * m);  // at least 1 whenever a < b; unused otherwise
+  r.lineRise = s[b - m] - s[c];
+  r.lineBase = s[c];
   std::array<int16_t, kRotationBufferSize> errors{};
   int16_t largest = 0;
   if (a < b) {
-    for (int j = a; j < b; ++j) {
-      const int16_t line = int16_t(s[c] + ((j - c) * dv) / length);
-      errors[j] = int16_t(std::abs(line - s[j]));
-    }
+    for (int j = a; j < b; ++j) errors[j] = int16_t(std::abs(RotationLineAt(r, j) - s[j]));
     largest = *std::max_element(errors.begin() + a, errors.begin() + b);
   }
   const auto [low, high] = std::minmax_element(s.begin(), s.end());

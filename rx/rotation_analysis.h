@@ -21,7 +21,16 @@ struct RotationAnalysis {
   // A stretch was found (a < b) and the position moved (R > 0). A result of 0
   // without a measurement says nothing good about the sensor.
   bool measured = false;
+  // The line the samples of [a, b) are measured against: through S[c] with a
+  // rise of dv over L samples.
+  int lineFrom = 0;    // c
+  int lineLength = 1;  // L
+  int lineRise = 0;    // dv
+  int lineBase = 0;    // S[c]
 };
+
+// The line's value at sample j, in the analysis's own integer arithmetic.
+int16_t RotationLineAt(const RotationAnalysis& analysis, int j);
 
 // `samples` holds N >= 6 positions (at most kRotationBufferSize); `direction`
 // says whether they should rise (forward) or fall (reverse). Stopped finds no run.

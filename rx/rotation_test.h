@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,11 @@ class RotationTest : public RotationStepSink {
   int ForwardSamples() const { return nFwd_; }
   int ReverseSamples() const { return nRev_; }
   int CurrentStep() const { return step_; }
+  // What each direction collected, and its analysis when one ran (null otherwise).
+  std::span<const int16_t> ForwardBuffer() const { return {forward_.data(), size_t(nFwd_)}; }
+  std::span<const int16_t> ReverseBuffer() const { return {reverse_.data(), size_t(nRev_)}; }
+  const RotationAnalysis* ForwardAnalysis() const { return fwdAnalysed_ ? &fwdAnalysis_ : nullptr; }
+  const RotationAnalysis* ReverseAnalysis() const { return revAnalysed_ ? &revAnalysis_ : nullptr; }
   // The direction failed because the shaft did not come to rest after a stop.
   bool StillTurningAfterStop() const { return stillTurning_; }
 

@@ -47,18 +47,18 @@ std::optional<int32_t> LineScan::Decimal() {
   return int32_t(value);
 }
 
-std::optional<float> LineScan::Float() {
+std::optional<double> LineScan::Float() {
   SkipSpace();
   size_t p = at_;
   bool negative = false;
   if (p < text_.size() && (text_[p] == '+' || text_[p] == '-')) negative = text_[p++] == '-';
   // Locale-independent: the program's locale must not turn "1059.900" into 1059.
-  float value = 0;
+  double value = 0;
   const char* begin = text_.data() + p;
   const auto [end, error] = std::from_chars(begin, text_.data() + text_.size(), value, std::chars_format::general);
   if (end == begin) return std::nullopt;
-  // Out of the float range: not a usable number; the callers refuse what is not finite.
-  if (error == std::errc::result_out_of_range) value = std::numeric_limits<float>::quiet_NaN();
+  // Out of the double range: not a usable number; the callers refuse what is not finite.
+  if (error == std::errc::result_out_of_range) value = std::numeric_limits<double>::quiet_NaN();
   at_ = size_t(end - text_.data());
   return negative ? -value : value;
 }

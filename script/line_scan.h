@@ -24,8 +24,9 @@ class LineScan {
   bool AtEnd();
   // "%d": optional sign, decimal digits; saturated to 32 bits.
   std::optional<int32_t> Decimal();
-  // "%f": a decimal floating-point number (also inf and nan, as scanf reads them).
-  std::optional<float> Float();
+  // "%lf": a decimal floating-point number in double precision (also inf and
+  // nan, as scanf reads them): a trace an hour long keeps its 0.1 ms steps.
+  std::optional<double> Float();
   // "%Nx": at most `width` characters of a hexadecimal number (sign and 0x included).
   std::optional<uint32_t> Hex(int width);
   // "%s": a word up to the next white space.

@@ -12,7 +12,7 @@ namespace {
 // The frame a log line records: "%.3f <S> " or "<R> ", two or four
 // identifier bytes high first, ":", the data bytes.
 std::optional<std::string> AsCandump(std::string_view line, size_t marker, int64_t clockStartEpochUs) {
-  const std::optional<float> ms = LineScan(line.substr(0, marker)).Float();
+  const std::optional<double> ms = LineScan(line.substr(0, marker)).Float();
   const size_t colon = line.find(':', marker);
   if (!ms || !std::isfinite(*ms) || *ms < 0 || colon == std::string_view::npos) return std::nullopt;
   LineScan idScan(line.substr(marker + 3, colon - marker - 3));

@@ -19,10 +19,12 @@ inline constexpr double kMaxScheduleUs = 1e15;
 
 inline int64_t SaturatedUs(double us) { return int64_t(std::clamp(us, -kMaxScheduleUs, kMaxScheduleUs)); }
 
-// A recorded line's offset in microseconds, when it has one.
+// A recorded line's offset in microseconds, when it has one: the millisecond
+// offset to the nearest microsecond, since a decimal offset such as 3600000.1
+// is held a hair below its value and would otherwise lose a microsecond.
 inline std::optional<int64_t> RecordedOffsetUs(const ScriptLine& line) {
   if (line.timeUs) return line.timeUs;
-  if (line.timeStamp) return SaturatedUs(std::trunc(double(*line.timeStamp) * 1000.0));
+  if (line.timeStamp) return SaturatedUs(std::round(*line.timeStamp * 1000.0));
   return std::nullopt;
 }
 

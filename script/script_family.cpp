@@ -1,5 +1,9 @@
 #include "script/script_family.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 #include "script/candump_script.h"
 #include "script/text_script.h"
 #include "script/trace_script.h"
@@ -7,7 +11,9 @@
 namespace vornix {
 
 ScriptFamily ChooseScriptFamily(std::string_view path, std::string_view firstNonEmptyLine) {
-  if (path.find(".trc") != std::string_view::npos) return ScriptFamily::Trace;
+  std::string lower(path);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  if (lower.find(".trc") != std::string::npos) return ScriptFamily::Trace;
   if (ParseCandumpLine(firstNonEmptyLine).timeUs) return ScriptFamily::Candump;
   return ScriptFamily::Text;
 }

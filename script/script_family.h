@@ -13,7 +13,7 @@ enum class ScriptFamily {
   Candump,  // candump -l logs: also every frame with its own identifier
 };
 
-// A path containing ".trc" (case-sensitive, anywhere) is a trace; otherwise
+// A path containing ".trc" in any case ("*.TRC" too), anywhere, is a trace; otherwise
 // a file whose first non-empty line is a candump line is a candump log; any
 // other file is a text script.
 ScriptFamily ChooseScriptFamily(std::string_view path, std::string_view firstNonEmptyLine);

@@ -26,12 +26,12 @@ struct ScriptLine {
   uint32_t identifier = 0;
   uint8_t format = kStandardFormat;
   std::array<uint8_t, kMaxFrameData> data{};
-  uint8_t dataCount = 0;           // bytes to send
-  std::optional<float> timeStamp;  // milliseconds: log lines, trace lines
-  std::optional<int64_t> timeUs;   // microseconds: candump lines
-  std::optional<int32_t> delay;    // milliseconds: text scripts
-  int fieldsRead = 0;              // trace lines: columns matched
-  bool complete = false;           // trace lines: at least one data byte read
+  uint8_t dataCount = 0;            // bytes to send
+  std::optional<double> timeStamp;  // milliseconds: log lines, trace lines
+  std::optional<int64_t> timeUs;    // microseconds: candump lines
+  std::optional<int32_t> delay;     // milliseconds: text scripts
+  int fieldsRead = 0;               // trace lines: columns matched
+  bool complete = false;            // trace lines: at least one data byte read
   // Why a line with content yields no frame, when its reader says so (a
   // static text, for the dry run); nullptr otherwise.
   const char* noFrameReason = nullptr;

@@ -10,7 +10,7 @@ namespace vornix {
 ScriptLine ScriptReader::Read(std::string_view line, int servoId) {
   if (family_ != ScriptFamily::Trace) return ParseScriptLine(family_, line, servoId);
   if (!line.empty() && line.front() == ';') ReadTraceHeader(line, trace_);
-  if (trace_.version == TraceVersion::None) return ParseTraceLine(line);
+  if (trace_.version == TraceVersion::None) return ParseUnversionedTraceLine(line);
   return ParseVersionedTraceLine(line, trace_);
 }
 

@@ -48,7 +48,7 @@ int Match(std::string_view text, std::span<const Step> pattern, ScriptLine& line
         if (!scan.Word()) return fields;
         break;
       case Step::Offset:
-        if (const std::optional<float> offset = scan.Float())
+        if (const std::optional<double> offset = scan.Float())
           line.timeStamp = *offset;
         else
           return fields;

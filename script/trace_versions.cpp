@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "script/line_scan.h"
@@ -15,6 +16,7 @@ constexpr std::string_view kColumnsHeader = ";$COLUMNS=";
 constexpr std::string_view kColumnLetters = "NOTBIdRlLD";
 constexpr size_t kStandardDigits = 4;
 constexpr size_t kExtendedDigits = 8;
+constexpr uint32_t kMaxExtendedIdentifier = 0x1FFFFFFF;
 
 // The columns of each version, as letters of the 2.x ";$COLUMNS=" line; in
 // 1.x files the message number is followed by ")" and R is the "-" column.
@@ -107,7 +109,41 @@ bool MessageNumber(std::string_view word, bool version1) {
   return AllOf(word, IsDigit);
 }
 
+bool IsTraceIdentifier(std::string_view word) {
+  return AllOf(word, IsHexDigit) && (word.size() == kStandardDigits || word.size() == kExtendedDigits);
+}
+
+bool IsNumber(std::string_view word) {
+  LineScan scan(word);
+  return scan.Float() && scan.AtEnd();
+}
+
+// The version whose columns an unversioned line has, when the two fixed
+// layouts would not read it whole: the 1.0 shape "N) offset ID DLC data"
+// (written without a header by converters), and a line of either layout whose
+// identifier has 8 digits. Nothing: the fixed layouts read it.
+std::optional<TraceVersion> UnversionedShape(std::string_view raw) {
+  if (!raw.empty() && raw.front() == ';') return std::nullopt;
+  const std::vector<std::string_view> words = Words(raw);
+  const auto identifierAt = [&](size_t at, size_t digits) {
+    return words.size() > at && IsTraceIdentifier(words[at]) && words[at].size() == digits;
+  };
+  const bool layoutA = TraceLayoutFor(TrimScriptSpace(raw)) == TraceLayout::A;
+  if (!layoutA && words.size() > 3 && MessageNumber(words[0], true) && IsNumber(words[1]) &&
+      IsTraceIdentifier(words[2]) && AllOf(words[3], IsDigit))
+    return TraceVersion::V1_0;
+  if (layoutA && identifierAt(4, kExtendedDigits)) return TraceVersion::V1_3;
+  if (!layoutA && identifierAt(3, kExtendedDigits)) return TraceVersion::V2_0;
+  return std::nullopt;
+}
+
 }  // namespace
+
+ScriptLine ParseUnversionedTraceLine(std::string_view line) {
+  if (const std::optional<TraceVersion> shape = UnversionedShape(line))
+    return ParseVersionedTraceLine(line, TraceFormat{*shape, {}});
+  return ParseTraceLine(line);
+}
 
 void ReadTraceHeader(std::string_view commentLine, TraceFormat& format) {
   const std::string_view text = TrimScriptSpace(commentLine);
@@ -164,7 +200,7 @@ ScriptLine ParseVersionedTraceLine(std::string_view raw, const TraceFormat& form
         break;
       case 'O': {
         LineScan scan(word);
-        const std::optional<float> offset = scan.Float();
+        const std::optional<double> offset = scan.Float();
         read = offset && scan.AtEnd();
         if (read && !std::isfinite(*offset)) {
           line.noFrameReason = "time offset not finite";
@@ -180,7 +216,7 @@ ScriptLine ParseVersionedTraceLine(std::string_view raw, const TraceFormat& form
         }
         break;
       case 'I':
-        read = AllOf(word, IsHexDigit) && (word.size() == kStandardDigits || word.size() == kExtendedDigits);
+        read = IsTraceIdentifier(word);
         if (read) {
           extended = word.size() == kExtendedDigits;
           line.identifier = HexValue(word);
@@ -214,19 +250,20 @@ ScriptLine ParseVersionedTraceLine(std::string_view raw, const TraceFormat& form
     line.data[bytes++] = uint8_t(HexValue(word));
   }
   line.fieldsRead += bytes;
-  if (extended) {
-    // Never sent as a standard frame, whatever its value.
-    line.format = kExtendedFormat;
-    line.noFrameReason = "extended identifier (8 digits)";
-    return line;
-  }
+  // An 8-digit identifier is the extended frame the trace recorded: sent as
+  // one, never as a standard frame, whatever its value.
+  if (extended) line.format = kExtendedFormat;
   if (bytes == 0) {
     line.noFrameReason = "no data bytes";
     return line;
   }
   line.complete = true;
   line.dataCount = uint8_t(std::min(bytes, kMaxTraceFrameData));
-  if (line.identifier >= kTraceIdentifierLimit) {
+  if (extended && line.identifier > kMaxExtendedIdentifier) {
+    line.noFrameReason = "extended identifier beyond 29 bits";
+    return line;
+  }
+  if (!extended && line.identifier >= kTraceIdentifierLimit) {
     line.noFrameReason = "identifier not below 0x100";
     return line;
   }

@@ -2,7 +2,8 @@
 // PCAN trace files that name their file version in a ";$FILEVERSION=" header:
 // each version's column layout (1.0 to 1.3 with "N)" message numbers and fixed
 // columns, 2.0 and 2.1 with the columns their ";$COLUMNS=" line lists). Files
-// without the header are read by trace_script's two layouts.
+// without the header are read by trace_script's two layouts, or by the
+// version whose columns a line has where those layouts would not read it.
 
 #include <string>
 #include <string_view>
@@ -27,9 +28,15 @@ struct TraceFormat {
 void ReadTraceHeader(std::string_view commentLine, TraceFormat& format);
 
 // Reads one data line of a versioned file (format.version is not None). An
-// identifier of 8 digits (extended), a remote request, an error, status or
-// event line and a CAN FD frame yield no frame; the offset, when read, is kept
-// so the line still waits.
+// identifier of 8 digits gives an extended frame (any 29-bit value), one of 4
+// digits a standard frame when below 0x100; a remote request, an error,
+// status or event line and a CAN FD frame yield no frame; the offset, when
+// read, is kept so the line still waits.
 ScriptLine ParseVersionedTraceLine(std::string_view line, const TraceFormat& format);
+
+// Reads one data line of a file without a version header: with the version
+// whose columns it has when it is of the 1.0 shape "N) offset ID DLC data"
+// or has an 8-digit identifier, else with the two fixed layouts.
+ScriptLine ParseUnversionedTraceLine(std::string_view line);
 
 }  // namespace vornix

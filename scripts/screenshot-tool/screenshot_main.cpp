@@ -25,6 +25,7 @@
 #include "dialogs/live_plot_dialog.h"
 #include "dialogs/log_view.h"
 #include "dialogs/message_sink.h"
+#include "dialogs/rotation_plot_dialog.h"
 #include "servo/commands.h"
 #include "transport/frame_bus.h"
 
@@ -131,6 +132,20 @@ int main(int argc, char** argv) {
     log->FindBar()->findChild<QLineEdit*>(QStringLiteral("findText"))->setText(QStringLiteral("ee 00"));
     QApplication::processEvents();
     ok &= Save(window, folder, QStringLiteral("main-window-log-find"));
+
+    // A one-key test of servo 1, and the picture of its rotation half.
+    window.OnOptionToggled(1087);  // the test's own stream, of the selected servo
+    window.Controls().As<QComboBox>(vornix::main_ids::kServoId)->setEditText(QStringLiteral("1"));
+    window.StartOneKeyTest();
+    QEventLoop test;
+    QTimer look;
+    look.callOnTimeout([&] {
+      if (!window.LastRotationPicture().isEmpty()) test.quit();
+    });
+    look.start(20);
+    QTimer::singleShot(30000, &test, &QEventLoop::quit);
+    test.exec();
+    ok &= !window.LastRotationPicture().isEmpty() && Save(window.RotationPlot(), folder, QStringLiteral("rotation-plot"));
     window.OnRelease();
   }
   return ok ? 0 : 1;

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
@@ -19,6 +21,7 @@
 #include "app/response_state.h"
 #include "app/window_timers.h"
 #include "dialogs/colour_label.h"
+#include "dialogs/rotation_plot_dialog.h"
 #include "tests/support/bench_window.h"
 
 namespace vornix {
@@ -124,6 +127,19 @@ TEST(OneKeyTest, HealthyServoEndsGreenWithTheStreamOffAndOneReportLine) {
   EXPECT_EQ(fields.mid(21), (QStringList{"SN-0042", "\"Li Wei\"", "line-3", "一键测试合格"}));
   EXPECT_EQ(bench.Controls().Text(kStatusLabel), "一键测试合格");
   EXPECT_EQ(bench.Controls().Text(kSerialNumberEdit), "");  // ready for the next unit's
+
+  // The picture of the rotation half, beside the report and named by the serial number.
+  const QString picture = bench.window->LastRotationPicture();
+  EXPECT_EQ(QFileInfo(picture).fileName(), "rotation-SN-0042.png");
+  EXPECT_EQ(QFileInfo(picture).absolutePath(), QFileInfo(bench.window->TestReportPath()).absolutePath());
+  EXPECT_GT(QImage(picture).width(), 100);
+  const RotationPlotDialog& plot = bench.window->RotationPlot();
+  for (int direction : {0, 1}) {
+    EXPECT_GT(plot.Points(direction, 0), 100) << "every sample of the revolution, direction " << direction;
+    EXPECT_GT(plot.Points(direction, 1), 50) << "the judged window";
+    EXPECT_LT(plot.Points(direction, 1), plot.Points(direction, 0));
+    EXPECT_EQ(plot.Points(direction, 2), 2) << "the line's two ends";
+  }
 }
 
 TEST(OneKeyTest, ServoStillTurningAfterTheStopFailsTheDirectionWithWhy) {

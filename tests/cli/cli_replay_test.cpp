@@ -98,16 +98,15 @@ TEST_F(CliReplay, DryRunTellsWhatEachLineYields) {
   const json doc = lines.back();
   lines.pop_back();
   EXPECT_EQ(doc["file_version"], "2.1");
-  EXPECT_EQ(doc["frames"], 2);
-  EXPECT_EQ(doc["unreadable_lines"], 1);
+  EXPECT_EQ(doc["frames"], 3);
+  EXPECT_EQ(doc["unreadable_lines"], 0);
   EXPECT_EQ(doc["lines"], 4);
   EXPECT_EQ(lines[3]["line"], 4);
   EXPECT_EQ(lines[0]["yields"], "header");
   EXPECT_EQ(lines[1]["frame"], "002#A105");
   EXPECT_EQ(lines[1]["schedule_starts"], true);
-  EXPECT_EQ(lines[2]["yields"], "skipped");
-  EXPECT_EQ(lines[2]["reason"], "extended identifier (8 digits)");
-  EXPECT_DOUBLE_EQ(lines[2]["wait_ms"].get<double>(), 2.5) << "a line that sends nothing still waits";
+  EXPECT_EQ(lines[2]["frame"], "00000002#01") << "an 8-digit identifier is the extended frame it records";
+  EXPECT_DOUBLE_EQ(lines[2]["wait_ms"].get<double>(), 2.5);
   EXPECT_DOUBLE_EQ(lines[3]["wait_ms"].get<double>(), 0.5);
   EXPECT_EQ(lines[3]["frame"], "005#EE");
 
@@ -128,7 +127,12 @@ TEST_F(CliReplay, ARunReportsWhatItCouldNotRead) {
   EXPECT_EQ(run.doc["frames_sent"], 1);
   EXPECT_EQ(run.doc["unreadable_lines"], 1);
   EXPECT_EQ(run.doc["counter"], "共2行将执行2行，发送1帧，1行无法解析");
-  const Run none = Replay({Write("ext.trc", ";$FILEVERSION=2.0\n      1  1.000 DT 00000002 Tx 1  01\n")});
+  // An 8-digit identifier is the extended frame it records.
+  const Run extended = Replay({Write("ext.trc", ";$FILEVERSION=2.0\n      1  1.000 DT 00000002 Tx 1  01\n")});
+  EXPECT_EQ(extended.status, cli::kExitOk);
+  EXPECT_EQ(extended.doc["frames_sent"], 1);
+  EXPECT_EQ(extended.doc["simulation"], true) << "as the window starts: SimulationMode frames around a trace";
+  const Run none = Replay({Write("none.trc", ";$FILEVERSION=2.0\n      1  1.000 DT 0100 Tx 1  01\n")});
   EXPECT_EQ(none.status, cli::kExitFile);
   EXPECT_EQ(none.doc["messages"][0], "文件中没有可发送的帧（1行无法解析）！");
   EXPECT_FALSE(none.doc.contains("frames_sent"));

@@ -23,8 +23,10 @@ vornix::ScriptLine Read(std::string_view line, [[maybe_unused]] vornix::ScriptRe
 #elif SCRIPT_READER == 1
   // The file's header lines choose the layout of the lines after them.
   const vornix::ScriptLine read = trace.Read(line, 0);
-  if (read.YieldsFrame() && (read.format != vornix::kStandardFormat || read.identifier >= 0x100 || read.dataCount > 8))
-    std::abort();  // a trace frame goes out standard, below 0x100, with at most 8 bytes
+  // A trace frame goes out with at most 8 bytes: standard below 0x100, or the
+  // extended frame of an 8-digit identifier.
+  const bool standard = read.format == vornix::kStandardFormat;
+  if (read.YieldsFrame() && ((standard && read.identifier >= 0x100) || read.dataCount > 8)) std::abort();
   return read;
 #else
   return vornix::ParseCandumpLine(line);

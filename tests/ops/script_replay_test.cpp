@@ -261,22 +261,25 @@ TEST_F(Replay, MotionCommandsArePublishedAsCmdRecords) {
 }
 
 // A 2.1 trace (reserved column, an 8-digit identifier below 256) replays its
-// frames at their offsets, and the run ends with what it could not read.
+// frames at their offsets, the 8-digit one as the extended frame it records,
+// and the run ends with what it could not read.
 TEST_F(Replay, AVersionedTraceReplaysAndEndsWithItsSummary) {
   state.sendOnlySimulation = false;
   const std::string trace = std::string(VORNIX_SCRIPT_FIXTURES) + "/pcan_v21.trc";
   ASSERT_EQ(Start(trace), ScriptStart::Started);
   RunToEnd();
   const std::vector<Received> frames = Frames(true);
-  ASSERT_EQ(frames.size(), 3u);
+  ASSERT_EQ(frames.size(), 4u);
   EXPECT_EQ(frames[0].frame.Identifier(), 2u);
   EXPECT_EQ(frames[1].frame.length, 8);
-  EXPECT_EQ(frames[2].frame.Identifier(), 5u);
-  for (const Received& r : frames) EXPECT_EQ(r.frame.format, kStandardFormat);
+  EXPECT_EQ(frames[2].frame.Identifier(), 2u);
+  EXPECT_EQ(frames[2].frame.format, kExtendedFormat);
+  EXPECT_EQ(frames[3].frame.Identifier(), 5u);
+  for (size_t i : {0, 1, 3}) EXPECT_EQ(frames[i].frame.format, kStandardFormat);
   // A first offset of 0 starts the schedule at the second line (10.250); the
   // last frame is due 49.875 ms after it, the lines between sending nothing.
-  EXPECT_GE(frames[2].atUs - frames[1].atUs, 49'000);
-  EXPECT_EQ(state.CounterText(), "共24行将执行25行，发送3帧，4行无法解析");
+  EXPECT_GE(frames[3].atUs - frames[1].atUs, 49'000);
+  EXPECT_EQ(state.CounterText(), "共24行将执行25行，发送4帧，3行无法解析");
 }
 
 // A file none of whose lines gives a frame says so at Start and sends
@@ -284,8 +287,8 @@ TEST_F(Replay, AVersionedTraceReplaysAndEndsWithItsSummary) {
 TEST_F(Replay, AFileWithoutAFrameIsRefusedAtStart) {
   const std::string trace = Write("v21.trc",
                                   ";$FILEVERSION=2.1\n"
-                                  "      1         0.000 DT 1  00000002 Tx -  1  01\n"
-                                  "      2     90000.000 DT 1  00000002 Tx -  1  01\n");
+                                  "      1         0.000 DT 1      0100 Tx -  1  01\n"
+                                  "      2     90000.000 DT 1      0100 Tx -  1  01\n");
   ASSERT_EQ(Start(trace), ScriptStart::NoFrame);
   EXPECT_FALSE(replay.WorkerAlive());
   EXPECT_FALSE(state.running.load());

@@ -137,6 +137,64 @@ TEST_F(Ops, IdChangeWithoutAnAnswerStillConfirmsWithZerosAndFails) {
   EXPECT_TRUE(events.statuses.isEmpty());
 }
 
+// A servo that hands out its code and answers identity queries, but whose
+// answer to the confirmation is lost (or that answers it from its old ID):
+// the frames arrive in the ring as the receive thread would store them.
+class ConfirmationLost : public FrameAdapter {
+ public:
+  ConfirmationLost(FrameBus& bus, int answerConfirmFrom) : bus_(bus), confirmFrom_(answerConfirmFrom) {}
+  bool AdapterTransmit(const CanFrame& frame) override {
+    const int to = frame.id[0];
+    if (frame.data[0] == opcode::kSetId && frame.length == 2)
+      bus_.Receive().Store(CanFrame::Make(to, kStandardFormat, {opcode::kSetId, frame.data[1], 1, 2, 3, 4}));
+    if (frame.data[0] == opcode::kSetId && frame.length == 6 && confirmFrom_ != 0)
+      bus_.Receive().Store(CanFrame::Make(confirmFrom_, kStandardFormat, {opcode::kSetId, uint8_t(confirmFrom_)}));
+    if (frame.data[0] == opcode::kDeviceInfo)
+      bus_.Receive().Store(CanFrame::Make(to, kStandardFormat, {opcode::kDeviceInfo, 0x80, 0, 0, 1, 2, 3, 4}));
+    sent.push_back(frame);
+    return true;
+  }
+  std::vector<CanFrame> sent;
+
+ private:
+  FrameBus& bus_;
+  int confirmFrom_;
+};
+
+// Regression: with the confirmation dropped, "ID已修改！" was shown: the first
+// answer's seen flag was still set, and the identity query then went to the
+// old ID, whose answer counted as the confirmation.
+TEST(IdChange, SucceedsOnlyOnAConfirmationFromTheNewIdAfterItsRequest) {
+  // Servo 1 to ID 9, the confirmation answered from `confirmFrom` (0: not at all).
+  auto change = [](int confirmFrom, std::vector<CanFrame>& sent, QStringList& statuses) {
+    FrameBus bus;
+    auto servo = std::make_shared<ConfirmationLost>(bus, confirmFrom);
+    bus.SetAdapter(servo);
+    const OpClock clock;
+    RecordedEvents events;
+    const IdChangeResult result = ChangeServoId({bus, clock, nullptr}, 1, 9, events);
+    sent = servo->sent;
+    statuses = events.statuses;
+    return result;
+  };
+  std::vector<CanFrame> sent;
+  QStringList statuses;
+  for (int confirmFrom : {0, 1}) {  // no answer; an answer from the old ID
+    SCOPED_TRACE(confirmFrom);
+    const IdChangeResult result = change(confirmFrom, sent, statuses);
+    EXPECT_FALSE(result.confirmed);
+    EXPECT_EQ(result.servoId, 1);
+    EXPECT_TRUE(statuses.isEmpty());
+    EXPECT_EQ(sent.size(), 2u) << "request and confirmation; no identity query to the old ID";
+  }
+  const IdChangeResult result = change(9, sent, statuses);
+  EXPECT_TRUE(result.confirmed);
+  EXPECT_EQ(result.servoId, 9);
+  EXPECT_EQ(statuses, QStringList{"ID已修改！"});
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[2].Identifier(), 9u) << "the identity query goes to the new ID";
+}
+
 // The new ID's low byte reaches every servo's ID field: 0 is broadcast and 255
 // is no servo, so nothing outside 1..254 may be sent (-256 and 256 are 0 in
 // the low byte, -1 is 255).

@@ -76,6 +76,18 @@ TEST_F(Batch, CancelStopsTheTransferWithoutSuccess) {
   EXPECT_TRUE(bench.bench.ReceivedImage(7, false).empty());
 }
 
+// The register-frame transfer's 64-byte data frames do not fit a classic
+// link: it does not start, and says why, instead of sending a start frame and
+// then waiting for answers to frames that never went out.
+TEST_F(Batch, RegisterFramesOnAClassicLinkDoNotStart) {
+  request.protocol = TransferProtocol::RegisterFrames;
+  EXPECT_FALSE(run.Start(3, request, events));
+  EXPECT_EQ(events.messages, QStringList{"当前接口每帧最多8字节，64字节的帧未发送！"});
+  EXPECT_EQ(run.LastPreparation().failure, "当前接口每帧最多8字节，64字节的帧未发送！");
+  EXPECT_FALSE(run.LastPreparation().fileProblem);
+  EXPECT_TRUE(bench.bench.History().empty());
+}
+
 // Each link the bench can stand behind carries the transfers it can. "USB-CANFD"
 // with CANFD on reads only CAN FD frames: the servo answers its CAN FD
 // requests in CAN FD. A classic link carries 8-byte data frames.

@@ -64,6 +64,13 @@ TEST(RotationAnalysis, LineDivisionTruncatesTowardZero) {
   EXPECT_EQ(r.end, 26);
   EXPECT_EQ(r.range, 87);
   EXPECT_EQ(r.result, 91);
+  // The line the picture draws is the one measured against.
+  EXPECT_EQ(r.lineFrom, 5);
+  EXPECT_EQ(r.lineLength, 19);
+  EXPECT_EQ(r.lineRise, 61);
+  EXPECT_EQ(RotationLineAt(r, 4), 12);
+  EXPECT_EQ(RotationLineAt(r, 5), 15);
+  EXPECT_EQ(RotationLineAt(r, 24), 15 + 19 * 61 / 19);
 }
 
 TEST(RotationAnalysis, ShortBufferMeasuresNothing) {

@@ -27,7 +27,7 @@ struct TextCase {
   Kind kind;
   uint32_t identifier;
   std::vector<uint8_t> data;
-  std::optional<float> stamp;
+  std::optional<double> stamp;
   std::optional<int32_t> delay;
 };
 
@@ -39,16 +39,16 @@ TEST(TextScriptLine, TableOfLines) {
       {"command line with delay", "00 05:aa:250", Kind::Frame, 5, {0xAA}, {}, 250},
       {"command line, single number sets the high byte", "02:ef", Kind::Frame, 0x0207, {0xEF}, {}, {}},
       {"command line, blank identifier keeps the default", " :ef:0", Kind::Frame, 7, {0xEF}, {}, 0},
-      {"log line as the log view writes it", "1234.568 <S> 00 05:ef 01 ", Kind::Frame, 5, {0xEF, 0x01}, 1234.568f, {}},
-      {"received log line", "10.000 <R> 00 03:ee 01 02 ", Kind::Frame, 3, {0xEE, 0x01, 0x02}, 10.0f, {}},
-      {"log line 01 05 is skipped", "5.000 <S> 01 05:ef 01 ", Kind::Skipped, 0x0105, {}, 5.0f, {}},
-      {"log line single number 05 is skipped", "5.000 <S> 05:ef 01 ", Kind::Skipped, 0x0507, {}, 5.0f, {}},
-      {"log line with a word identifier goes to the default", "5.000 <S> zz:ef ", Kind::Frame, 7, {0xEF}, 5.0f, {}},
-      {"log line with a blank identifier is skipped", "5.000 <S>  :ef ", Kind::Skipped, 7, {}, 5.0f, {}},
+      {"log line as the log view writes it", "1234.568 <S> 00 05:ef 01 ", Kind::Frame, 5, {0xEF, 0x01}, 1234.568, {}},
+      {"received log line", "10.000 <R> 00 03:ee 01 02 ", Kind::Frame, 3, {0xEE, 0x01, 0x02}, 10.0, {}},
+      {"log line 01 05 is skipped", "5.000 <S> 01 05:ef 01 ", Kind::Skipped, 0x0105, {}, 5.0, {}},
+      {"log line single number 05 is skipped", "5.000 <S> 05:ef 01 ", Kind::Skipped, 0x0507, {}, 5.0, {}},
+      {"log line with a word identifier goes to the default", "5.000 <S> zz:ef ", Kind::Frame, 7, {0xEF}, 5.0, {}},
+      {"log line with a blank identifier is skipped", "5.000 <S>  :ef ", Kind::Skipped, 7, {}, 5.0, {}},
       {"log line without a time stamp", "<S> 00 05:ef ", Kind::Frame, 5, {0xEF}, {}, {}},
-      {"log line without a data field sends nothing", "5.000 <S> 00 05", Kind::NoFrame, 5, {}, 5.0f, {}},
-      {"log line of a frame with no data", "5.000 <S> 00 05:", Kind::Frame, 5, {}, 5.0f, {}},
-      {"log line with a delay field", "5.000 <S> 00 05:ef 01:30", Kind::Frame, 5, {0xEF, 0x01}, 5.0f, 30},
+      {"log line without a data field sends nothing", "5.000 <S> 00 05", Kind::NoFrame, 5, {}, 5.0, {}},
+      {"log line of a frame with no data", "5.000 <S> 00 05:", Kind::Frame, 5, {}, 5.0, {}},
+      {"log line with a delay field", "5.000 <S> 00 05:ef 01:30", Kind::Frame, 5, {0xEF, 0x01}, 5.0, 30},
       {"a1 0 10 on the grid of every third character", "a1 0 10", Kind::Frame, 7, {0xA1, 0x00, 0x00}, {}, {}},
       {"fullwidth colon (UTF-8 bytes)",
        "00 05\xEF\xBC\x9A"
@@ -105,7 +105,7 @@ struct TraceCase {
   int fieldsRead;
   uint32_t identifier;
   std::vector<uint8_t> data;
-  std::optional<float> offset;
+  std::optional<double> offset;
 };
 
 TEST(TraceScriptLine, TableOfLines) {
@@ -116,26 +116,26 @@ TEST(TraceScriptLine, TableOfLines) {
        14,
        5,
        {0xA1, 2, 3, 4, 5, 6, 7, 8},
-       1059.9f},
+       1059.9},
       {"version 2.0 line",
        "      2      1060.250 DT     0005 Rx 8  aa 02 03 04 05 06 07 08",
        Kind::Frame,
        14,
        5,
        {0xAA, 2, 3, 4, 5, 6, 7, 8},
-       1060.25f},
+       1060.25},
       {"layout A with 10 data bytes sends 8",
        "1) 1.0 1 Rx 0005 - 10 1 2 3 4 5 6 7 8 9 a",
        Kind::Frame,
        16,
        5,
        {1, 2, 3, 4, 5, 6, 7, 8},
-       1.0f},
-      {"DLC 8 with 3 bytes sends 3", "3 2.5 DT 0005 Rx 8 01 02 03", Kind::Frame, 9, 5, {1, 2, 3}, 2.5f},
-      {"identifier 0x100 yields no frame", "3 2.5 DT 0100 Rx 8 01 02 03", Kind::NoFrame, 9, 0x100, {}, 2.5f},
-      {"no data byte: incomplete", "3 2.5 DT 0005 Rx 0", Kind::NoFrame, 6, 5, {}, 2.5f},
+       1.0},
+      {"DLC 8 with 3 bytes sends 3", "3 2.5 DT 0005 Rx 8 01 02 03", Kind::Frame, 9, 5, {1, 2, 3}, 2.5},
+      {"identifier 0x100 yields no frame", "3 2.5 DT 0100 Rx 8 01 02 03", Kind::NoFrame, 9, 0x100, {}, 2.5},
+      {"no data byte: incomplete", "3 2.5 DT 0005 Rx 0", Kind::NoFrame, 6, 5, {}, 2.5},
       {"comment", ";$FILEVERSION=1.3", Kind::Comment, 0, 0, {}, {}},
-      {"';' later in the line is parsed", "3 2.5 DT 0005 Rx 1 01 ;x", Kind::Frame, 7, 5, {1}, 2.5f},
+      {"';' later in the line is parsed", "3 2.5 DT 0005 Rx 1 01 ;x", Kind::Frame, 7, 5, {1}, 2.5},
       {"empty line", "", Kind::Empty, 0, 0, {}, {}},
       {"')' must follow the number directly", "1 ) 2.0 1 Rx 0005 - 1 01", Kind::NoFrame, 1, 0, {}, {}},
       {"a bad offset stops the match", "1) x 1 Rx 0005 - 1 01", Kind::NoFrame, 1, 0, {}, {}},
@@ -189,7 +189,10 @@ TEST(CandumpLine, WrittenLinesReadBack) {
 TEST(ScriptFamilyChoice, ByPathThenByFirstLine) {
   EXPECT_EQ(ChooseScriptFamily("/a/run.trc", ""), ScriptFamily::Trace);
   EXPECT_EQ(ChooseScriptFamily("/a.trc/run.txt", ""), ScriptFamily::Trace);
-  EXPECT_EQ(ChooseScriptFamily("/a/RUN.TRC", "1) 2.0 1 Rx 0005 - 1 01"), ScriptFamily::Text);
+  // Regression: a file named in capitals was replayed as a text script, its
+  // lines sent to the selected servo.
+  EXPECT_EQ(ChooseScriptFamily("/a/RUN.TRC", "1) 2.0 1 Rx 0005 - 1 01"), ScriptFamily::Trace);
+  EXPECT_EQ(ChooseScriptFamily("/a/run.Trc", ""), ScriptFamily::Trace);
   EXPECT_EQ(ChooseScriptFamily("/a/bus.log", "(1.000000) can0 005#EF01"), ScriptFamily::Candump);
   EXPECT_EQ(ChooseScriptFamily("/a/run.txt", "1.000 <S> 00 05:ef 01 "), ScriptFamily::Text);
 }
@@ -282,7 +285,7 @@ TEST(TraceFixtures, BothFileVersionsYieldTheSameFrames) {
     int cause = 0;
     ASSERT_TRUE(file.Open(std::string(VORNIX_SCRIPT_FIXTURES) + "/" + name, cause));
     std::vector<ScriptLine> frames;
-    std::vector<float> offsets;
+    std::vector<double> offsets;
     std::string text;
     while (file.ReadLine(text)) {
       const ScriptLine line = ParseTraceLine(text);
@@ -290,7 +293,7 @@ TEST(TraceFixtures, BothFileVersionsYieldTheSameFrames) {
       if (line.timeStamp) offsets.push_back(*line.timeStamp);
       if (line.YieldsFrame()) frames.push_back(line);
     }
-    EXPECT_EQ(offsets, (std::vector<float>{0.0f, 10.25f, 20.5f, 30.75f}));
+    EXPECT_EQ(offsets, (std::vector<double>{0.0, 10.25, 20.5, 30.75}));
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(Data(frames[0]), (std::vector<uint8_t>{0xA1, 0xE8, 0x03}));
     EXPECT_EQ(frames[1].dataCount, 8);

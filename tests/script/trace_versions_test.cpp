@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "script/recorded_pacing.h"
 #include "script/script_file.h"
 #include "script/script_reader.h"
 #include "script/trace_script.h"
@@ -28,7 +31,7 @@ struct VersionedCase {
   Kind kind;
   uint32_t identifier;
   std::vector<uint8_t> data;
-  std::optional<float> offset;
+  std::optional<double> offset;
   const char* reason;  // nullptr for a frame
 };
 
@@ -41,7 +44,7 @@ TEST(VersionedTraceLine, TableOfLines) {
        Kind::Frame,
        2,
        {0xA1, 0x05},
-       1841.0f,
+       1841.0,
        nullptr},
       {"1.0 needs the \")\"",
        Format(V::V1_0),
@@ -57,7 +60,7 @@ TEST(VersionedTraceLine, TableOfLines) {
        Kind::Frame,
        5,
        {1, 2, 3},
-       2501.3f,
+       2501.3,
        nullptr},
       {"1.1 status line",
        Format(V::V1_1),
@@ -65,7 +68,7 @@ TEST(VersionedTraceLine, TableOfLines) {
        Kind::NoFrame,
        0,
        {},
-       2600.0f,
+       2600.0,
        "status or event line"},
       {"1.1 remote request",
        Format(V::V1_1),
@@ -73,7 +76,7 @@ TEST(VersionedTraceLine, TableOfLines) {
        Kind::NoFrame,
        5,
        {},
-       2700.0f,
+       2700.0,
        "remote request"},
       {"1.2 bus column",
        Format(V::V1_2),
@@ -81,7 +84,7 @@ TEST(VersionedTraceLine, TableOfLines) {
        Kind::Frame,
        7,
        {0xFF},
-       3.5f,
+       3.5,
        nullptr},
       {"1.3 ten bytes, eight sent",
        Format(V::V1_3),
@@ -89,7 +92,7 @@ TEST(VersionedTraceLine, TableOfLines) {
        Kind::Frame,
        2,
        {1, 2, 3, 4, 5, 6, 7, 8},
-       1.0f,
+       1.0,
        nullptr},
       {"1.3 reserved column must be \"-\"",
        Format(V::V1_3),
@@ -97,7 +100,7 @@ TEST(VersionedTraceLine, TableOfLines) {
        Kind::NoFrame,
        2,
        {},
-       1.0f,
+       1.0,
        "reserved column is not \"-\""},
       {"2.0 frame",
        Format(V::V2_0),
@@ -105,7 +108,7 @@ TEST(VersionedTraceLine, TableOfLines) {
        Kind::Frame,
        2,
        {0xA1, 0xE8, 0x03},
-       1059.9f,
+       1059.9,
        nullptr},
       {"2.0 CAN FD frame",
        Format(V::V2_0),
@@ -113,7 +116,7 @@ TEST(VersionedTraceLine, TableOfLines) {
        Kind::NoFrame,
        0,
        {},
-       1060.0f,
+       1060.0,
        "CAN FD frame"},
       {"2.0 hardware status",
        Format(V::V2_0),
@@ -121,7 +124,7 @@ TEST(VersionedTraceLine, TableOfLines) {
        Kind::NoFrame,
        0,
        {},
-       1061.0f,
+       1061.0,
        "status or event line"},
       {"2.1 frame with reserved column",
        Format(V::V2_1),
@@ -129,31 +132,40 @@ TEST(VersionedTraceLine, TableOfLines) {
        Kind::Frame,
        2,
        {0xA1, 0xE8, 0x03},
-       0.0f,
+       0.0,
        nullptr},
-      {"2.1 eight digits below 256: never a standard frame",
+      {"2.1 eight digits below 256: the extended frame recorded",
        Format(V::V2_1),
        "      4        30.750 DT 1  00000002 Tx -  1  01",
-       Kind::NoFrame,
+       Kind::Frame,
        2,
        {1},
-       30.75f,
-       "extended identifier (8 digits)"},
+       30.75,
+       nullptr},
       {"2.1 eight digits above 0x7FF",
        Format(V::V2_1),
        "      4        30.750 DT 1  18FF1234 Tx -  1  01",
-       Kind::NoFrame,
+       Kind::Frame,
        0x18FF1234,
        {1},
-       30.75f,
-       "extended identifier (8 digits)"},
+       30.75,
+       nullptr},
+      {"2.1 eight digits beyond 29 bits",
+       Format(V::V2_1),
+       "      4        30.750 DT 1  FFFFFFFF Tx -  1  01",
+       Kind::NoFrame,
+       0xFFFFFFFF,
+       {1},
+       30.75,
+       "extended identifier beyond 29 bits"},
+      {"1.0 eight digits", Format(V::V1_0), "     4)        30  00000002  1  01", Kind::Frame, 2, {1}, 30.0, nullptr},
       {"2.1 error frame",
        Format(V::V2_1),
        "      6        50.000 ER 1           Rx -  4  00 00 08 00",
        Kind::NoFrame,
        0,
        {},
-       50.0f,
+       50.0,
        "error frame"},
       {"2.1 three-digit identifier",
        Format(V::V2_1),
@@ -161,7 +173,7 @@ TEST(VersionedTraceLine, TableOfLines) {
        Kind::NoFrame,
        0,
        {},
-       0.0f,
+       0.0,
        "identifier not 4 or 8 hex digits"},
       {"2.1 identifier 0x100",
        Format(V::V2_1),
@@ -169,7 +181,7 @@ TEST(VersionedTraceLine, TableOfLines) {
        Kind::NoFrame,
        0x100,
        {0xA1},
-       0.0f,
+       0.0,
        "identifier not below 0x100"},
       {"2.1 no data bytes: waits, sends nothing",
        Format(V::V2_1),
@@ -177,7 +189,7 @@ TEST(VersionedTraceLine, TableOfLines) {
        Kind::NoFrame,
        2,
        {},
-       5.0f,
+       5.0,
        "no data bytes"},
       {"2.1 offset not finite",
        Format(V::V2_1),
@@ -193,7 +205,7 @@ TEST(VersionedTraceLine, TableOfLines) {
        Kind::Frame,
        3,
        {0x5A},
-       2.0f,
+       2.0,
        nullptr},
       {"empty line", Format(V::V2_1), "   ", Kind::Empty, 0, {}, {}, nullptr},
       {"comment", Format(V::V2_1), ";   |  Bus", Kind::Comment, 0, {}, {}, nullptr},
@@ -208,8 +220,12 @@ TEST(VersionedTraceLine, TableOfLines) {
         c.data);
     EXPECT_EQ(line.timeStamp, c.offset);
     EXPECT_STREQ(line.noFrameReason, c.reason);
-    EXPECT_EQ(line.YieldsFrame(),
-              line.format == kStandardFormat && line.identifier < kTraceIdentifierLimit && line.kind == Kind::Frame);
+    // Eight digits give an extended frame; four digits a standard one, below 0x100 only.
+    if (line.YieldsFrame()) {
+      const bool eightDigits = std::regex_search(c.line, std::regex(" [0-9A-Fa-f]{8} "));
+      EXPECT_EQ(line.format, eightDigits ? kExtendedFormat : kStandardFormat);
+      if (!eightDigits) EXPECT_LT(line.identifier, kTraceIdentifierLimit);
+    }
   }
 }
 
@@ -259,39 +275,40 @@ TEST(VersionedTraceLine, FilesWithoutAKnownVersionKeepTheTwoLayouts) {
 
 struct FixtureCase {
   const char* name;
-  std::vector<float> offsets;        // of every data line
+  std::vector<double> offsets;       // of every data line
   std::vector<const char*> skipped;  // why each line without a frame gives none
-  size_t frames;                     // the first of the three frames every fixture holds
+  size_t frames;                     // the first of the three standard frames every fixture holds
+  uint32_t extended;                 // the identifier of its 8-digit line
 };
 
+using Sent = std::tuple<uint32_t, uint8_t, std::vector<uint8_t>>;  // identifier, format, data
+
 // Hand-written files of each version hold the same traffic: three frames
-// (two to servo 2, one to servo 5), identifier 0x100, an 8-digit identifier
-// below 256, a remote request and an error or status line.
+// (two to servo 2, one to servo 5), identifier 0x100, an 8-digit identifier,
+// a remote request and an error or status line. Regression: the 8-digit line
+// gave no frame, although it records an extended frame.
 TEST(TraceFixtures, EachFileVersionYieldsItsFramesAndWaits) {
   const char* kLimit = "identifier not below 0x100";
-  const char* kExtended = "extended identifier (8 digits)";
   const char* kRemote = "remote request";
   const std::vector<FixtureCase> cases = {
-      {"pcan_v10.trc", {0, 10, 20, 30, 40, 60}, {kLimit, kExtended, kRemote}, 3},
-      {"pcan_v11.trc",
-       {0, 10.2f, 20.5f, 30.7f, 40, 50, 60.1f},
-       {kLimit, kExtended, kRemote, "status or event line"},
-       3},
-      {"pcan_v12.trc", {0, 10.25f, 20.5f, 30.75f, 40, 50, 60.125f}, {kLimit, kExtended, kRemote, "error frame"}, 3},
-      {"pcan_v13.trc", {0, 10.25f, 20.5f, 30.75f}, {kLimit, kExtended}, 2},
-      {"pcan_v20.trc", {0, 10.25f, 20.5f, 30.75f}, {kLimit, kExtended}, 2},
-      {"pcan_v21.trc", {0, 10.25f, 20.5f, 30.75f, 40, 50, 60.125f}, {kLimit, kExtended, kRemote, "error frame"}, 3},
+      {"pcan_v10.trc", {0, 10, 20, 30, 40, 60}, {kLimit, kRemote}, 3, 2},
+      {"pcan_v11.trc", {0, 10.2, 20.5, 30.7, 40, 50, 60.1}, {kLimit, kRemote, "status or event line"}, 3, 2},
+      {"pcan_v12.trc", {0, 10.25, 20.5, 30.75, 40, 50, 60.125}, {kLimit, kRemote, "error frame"}, 3, 2},
+      {"pcan_v13.trc", {0, 10.25, 20.5, 30.75}, {kLimit}, 2, 0x18FF1234},
+      {"pcan_v20.trc", {0, 10.25, 20.5, 30.75}, {kLimit}, 2, 0x18FF1234},
+      {"pcan_v21.trc", {0, 10.25, 20.5, 30.75, 40, 50, 60.125}, {kLimit, kRemote, "error frame"}, 3, 2},
   };
-  const std::vector<std::pair<uint32_t, std::vector<uint8_t>>> traffic = {
-      {2, {0xA1, 0xE8, 0x03}}, {2, {0xEE, 1, 2, 3, 4, 5, 6, 7}}, {5, {1, 2}}};
+  const std::vector<Sent> traffic = {{2, kStandardFormat, {0xA1, 0xE8, 0x03}},
+                                     {2, kStandardFormat, {0xEE, 1, 2, 3, 4, 5, 6, 7}},
+                                     {5, kStandardFormat, {1, 2}}};
   for (const FixtureCase& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptFile file;
     int cause = 0;
     ASSERT_TRUE(file.Open(std::string(VORNIX_SCRIPT_FIXTURES) + "/" + c.name, cause));
     ScriptReader reader(ScriptFamily::Trace);
-    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> frames;
-    std::vector<float> offsets;
+    std::vector<Sent> frames;
+    std::vector<double> offsets;
     std::vector<std::string> skipped;
     ScriptTally tally;
     std::string text;
@@ -302,19 +319,76 @@ TEST(TraceFixtures, EachFileVersionYieldsItsFramesAndWaits) {
       ASSERT_TRUE(line.timeStamp) << "every data line waits by its offset: " << text;
       offsets.push_back(*line.timeStamp);
       if (line.YieldsFrame())
-        frames.emplace_back(line.identifier, Data(line));
+        frames.emplace_back(line.identifier, line.format, Data(line));
       else
         skipped.push_back(NoFrameReason(line, ScriptFamily::Trace));
     }
     EXPECT_NE(reader.Trace().version, TraceVersion::None);
     EXPECT_EQ(offsets, c.offsets);
-    EXPECT_EQ(frames, decltype(traffic)(traffic.begin(), traffic.begin() + long(c.frames)));
+    std::vector<Sent> expected(traffic.begin(), traffic.begin() + 2);
+    expected.emplace_back(c.extended, kExtendedFormat, std::vector<uint8_t>{1});
+    if (c.frames == 3) expected.push_back(traffic[2]);
+    EXPECT_EQ(frames, expected);
     EXPECT_EQ(skipped, std::vector<std::string>(c.skipped.begin(), c.skipped.end()));
-    EXPECT_EQ(tally.frames, c.frames);
+    EXPECT_EQ(tally.frames, c.frames + 1);
     EXPECT_EQ(tally.unreadable, c.skipped.size()) << "comments and headers are not counted";
     file.Rewind();
-    EXPECT_EQ(TallyScript(file, ScriptFamily::Trace, 0).frames, c.frames) << "the start's look at the file";
+    EXPECT_EQ(TallyScript(file, ScriptFamily::Trace, 0).frames, c.frames + 1) << "the start's look at the file";
   }
+}
+
+// Regression: a trace as converters write it, file version 1.0 without its
+// ";$FILEVERSION" header ("N) offset ID DLC data"), yielded no frame at all.
+// Its lines are read by their shape; 8-digit identifiers are extended frames
+// there too, and an offset an hour in keeps its precision.
+TEST(UnversionedTrace, LinesOfTheVersionOneShapeAndEightDigitIdentifiers) {
+  ScriptFile file;
+  int cause = 0;
+  ASSERT_TRUE(file.Open(std::string(VORNIX_SCRIPT_FIXTURES) + "/pcan_v10_converter.trc", cause));
+  ScriptReader reader(ScriptFamily::Trace);
+  std::vector<Sent> frames;
+  std::vector<double> offsets;
+  std::vector<std::string> skipped;
+  std::string text;
+  while (file.ReadLine(text)) {
+    const ScriptLine line = reader.Read(text, 0);
+    if (line.kind == Kind::Comment) continue;
+    if (line.timeStamp) offsets.push_back(*line.timeStamp);
+    if (line.YieldsFrame())
+      frames.emplace_back(line.identifier, line.format, Data(line));
+    else
+      skipped.push_back(NoFrameReason(line, ScriptFamily::Trace));
+  }
+  EXPECT_EQ(reader.Trace().version, TraceVersion::None);
+  EXPECT_EQ(offsets, (std::vector<double>{0, 10, 20, 30, 3600000}));
+  EXPECT_EQ(frames, (std::vector<Sent>{{2, kStandardFormat, {0xA1, 0xE8, 0x03}},
+                                       {2, kStandardFormat, {0xEE, 1, 2, 3, 4, 5, 6, 7}},
+                                       {0x18FF1234, kExtendedFormat, {1}},
+                                       {5, kStandardFormat, {1, 2}}}));
+  EXPECT_EQ(skipped, std::vector<std::string>{"identifier not below 0x100"});
+
+  const struct {
+    const char* line;
+    uint32_t identifier;
+    uint8_t format;
+    double offset;
+  } lines[] = {
+      {"     1)         1.000 1  Rx    18FF1234 -  1    01", 0x18FF1234, kExtendedFormat, 1.0},
+      {"      1      1059.900 DT 18FF1234 Rx 1  01", 0x18FF1234, kExtendedFormat, 1059.9},
+      {"     1)   3600000.1 1  Rx        0002 -  1    01", 2, kStandardFormat, 3600000.1},
+      {"     2)   3600000.2 1  Rx        0002 -  1    01", 2, kStandardFormat, 3600000.2},
+  };
+  std::vector<int64_t> due;
+  for (const auto& c : lines) {
+    SCOPED_TRACE(c.line);
+    const ScriptLine line = ParseUnversionedTraceLine(c.line);
+    ASSERT_TRUE(line.YieldsFrame());
+    EXPECT_EQ(line.identifier, c.identifier);
+    EXPECT_EQ(line.format, c.format);
+    EXPECT_EQ(line.timeStamp, c.offset);
+    due.push_back(*RecordedOffsetUs(line));
+  }
+  EXPECT_EQ(due[3] - due[2], 100) << "0.1 ms apart an hour in (single precision made it 0 or 250 us)";
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+#include "dialogs/rotation_plot_dialog.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+
+namespace vornix {
+namespace {
+
+const char* const kTitles[2] = {"正转", "反转"};
+
+void Fill(QChart& chart, const RotationTrace& trace, const QString& title) {
+  chart.removeAllSeries();
+  for (QAbstractAxis* axis : chart.axes()) {
+    chart.removeAxis(axis);
+    delete axis;
+  }
+  chart.setTitle(title);
+  auto* samples = new QLineSeries(&chart);
+  samples->setName(QStringLiteral("采样"));
+  samples->setPen(QPen(QColor(31, 119, 180), 1));
+  auto* judged = new QScatterSeries(&chart);
+  judged->setName(QStringLiteral("判定窗口"));
+  judged->setMarkerSize(2.5);
+  judged->setColor(QColor(255, 127, 14));
+  judged->setBorderColor(QColor(255, 127, 14));
+  auto* line = new QLineSeries(&chart);
+  line->setName(QStringLiteral("拟合直线"));
+  line->setPen(QPen(QColor(214, 39, 40), 2, Qt::DashLine));
+  QList<QPointF> all, window, fitted;
+  for (size_t i = 0; i < trace.samples.size(); ++i) all.append(QPointF(double(i), trace.samples[i]));
+  if (const RotationAnalysis* a = trace.analysis; a && a->start < a->end) {
+    for (int j = a->start; j < a->end; ++j) window.append(QPointF(j, trace.samples[size_t(j)]));
+    fitted = {QPointF(a->start, RotationLineAt(*a, a->start)), QPointF(a->end - 1, RotationLineAt(*a, a->end - 1))};
+  }
+  samples->replace(all);
+  judged->replace(window);
+  line->replace(fitted);
+  auto* x = new QValueAxis(&chart);
+  x->setTitleText(QStringLiteral("采样序号"));
+  x->setLabelFormat(QStringLiteral("%d"));
+  x->setRange(0, std::max<double>(1, double(trace.samples.size()) - 1));
+  auto* y = new QValueAxis(&chart);
+  y->setTitleText(QStringLiteral("位置 (计数)"));
+  y->setRange(0, 4095);
+  chart.addAxis(x, Qt::AlignBottom);
+  chart.addAxis(y, Qt::AlignLeft);
+  for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(samples), static_cast<QAbstractSeries*>(judged),
+                                  static_cast<QAbstractSeries*>(line)}) {
+    chart.addSeries(series);
+    series->attachAxis(x);
+    series->attachAxis(y);
+  }
+}
+
+}  // namespace
+
+RotationPlotDialog::RotationPlotDialog(QWidget* parent)
+    : QDialog(parent), plots_(new QWidget(this)), caption_(new QLabel(this)) {
+  setWindowTitle(QStringLiteral("旋转测试图"));
+  setWindowFlag(Qt::WindowMinMaxButtonsHint);
+  setModal(false);
+  plots_->setAccessibleDescription(QStringLiteral("rotation-plot"));
+  auto* row = new QHBoxLayout(plots_);
+  row->setContentsMargins(0, 0, 0, 0);
+  for (size_t d = 0; d < charts_.size(); ++d) {
+    charts_[d] = new QChart;
+    charts_[d]->legend()->setAlignment(Qt::AlignBottom);
+    charts_[d]->setMargins(QMargins(4, 4, 4, 4));
+    auto* view = new QChartView(charts_[d], plots_);
+    view->setMinimumSize(380, 300);
+    row->addWidget(view);
+  }
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(caption_);
+  layout->addWidget(plots_, 1);
+  resize(820, 380);
+}
+
+void RotationPlotDialog::Show(const RotationTrace& forward, const RotationTrace& reverse, const QString& caption) {
+  caption_->setText(caption);
+  const RotationTrace* traces[2] = {&forward, &reverse};
+  for (size_t d = 0; d < charts_.size(); ++d) {
+    const RotationTrace& t = *traces[d];
+    QString title = QStringLiteral("%1：%2 个采样").arg(QString::fromUtf8(kTitles[d])).arg(t.samples.size());
+    if (t.analysis && t.analysis->measured)
+      title += QStringLiteral("，判定 %1…%2，最大偏差 %3/1000")
+                   .arg(t.analysis->start)
+                   .arg(t.analysis->end - 1)
+                   .arg(t.result);
+    else
+      title += QStringLiteral("，未分析");
+    Fill(*charts_[d], t, title);
+  }
+}
+
+bool RotationPlotDialog::SavePng(const QString& path) { return grab().save(path, "PNG"); }
+
+int RotationPlotDialog::Points(int direction, int series) const {
+  const QList<QAbstractSeries*> all = charts_[size_t(direction)]->series();
+  if (series < 0 || series >= all.size()) return 0;
+  return int(static_cast<QXYSeries*>(all[series])->count());
+}
+
+}  // namespace vornix
