@@ -107,7 +107,7 @@ WaitOutcome SimulatedBus::WaitForFrame(const WakeSignal& wake, std::chrono::micr
     readerWaiting_ = true;
   }
   std::string noCause;
-  const WaitOutcome outcome = WaitReadable(due_.Descriptor(), wake, timeout, noCause);
+  const WaitOutcome outcome = WaitReadable(due_.Descriptor(), wake, timeout, noCause, dueNow_.Descriptor());
   std::lock_guard lock(mutex_);
   readerWaiting_ = false;
   return outcome == WaitOutcome::kTimedOut ? WaitOutcome::kReady : outcome;
@@ -120,10 +120,13 @@ bool SimulatedBus::ReaderWaiting() const {
 
 void SimulatedBus::SetReaderWakeUp(int64_t nowUs) {
   readerWakeUpUs_ = open_ ? NextDueUs() : INT64_MAX;
-  if (readerWakeUpUs_ == INT64_MAX)
+  if (readerWakeUpUs_ == INT64_MAX) {
     due_.Disarm();
-  else
+  } else if (readerWakeUpUs_ <= nowUs) {
+    dueNow_.Raise();
+  } else {
     due_.SetIn(readerWakeUpUs_ - nowUs);
+  }
 }
 
 void SimulatedBus::AdvanceTo(int64_t nowUs) {

@@ -48,8 +48,8 @@ class SimulatedBus {
   // Sleeps until the next frame falls due (also one that a request sent
   // meanwhile brings), `wake` is raised or `timeout` passes. One reader at a time.
   WaitOutcome WaitForFrame(const WakeSignal& wake, std::chrono::microseconds timeout);
-  // Whether a reader sleeps in WaitForFrame, and the descriptor it sleeps on:
-  // readable only once a frame falls due while one sleeps.
+  // Whether a reader sleeps in WaitForFrame, and the timer it sleeps on:
+  // readable only once a frame falls due later while one sleeps.
   bool ReaderWaiting() const;
   int WaitDescriptor() const { return due_.Descriptor(); }
 
@@ -81,7 +81,8 @@ class SimulatedBus {
   // The soonest the next frame for the tool can be there: a queued frame's
   // time, or a stream's next frame after its time on the wire; under mutex_.
   int64_t NextDueUs() const;
-  // Sets the reader's wake-up to the next frame due; under mutex_.
+  // Sets the reader's wake-up to the next frame due: the timer for a frame
+  // still to come, the signal for one due at once; under mutex_.
   void SetReaderWakeUp(int64_t nowUs);
   void Transmit(size_t servo, const TimedFrame& frame);
   void Schedule(const TimedFrame& frame, bool inTurn);
@@ -99,9 +100,10 @@ class SimulatedBus {
   uint64_t lost_ = 0;
   std::vector<TimedFrame> scratch_;
   std::deque<ReceivedFrame> history_;
-  bool readerWaiting_ = false;          // only then does a Send look at due_
-  int64_t readerWakeUpUs_ = INT64_MAX;  // what due_ is set to, in bus time
+  bool readerWaiting_ = false;          // only then does a Send look at the wake-up
+  int64_t readerWakeUpUs_ = INT64_MAX;  // when the reader wakes, in bus time
   DueTimer due_;
+  WakeSignal dueNow_;  // raised for a frame due at once: no timer in between
 };
 
 }  // namespace vornix::sim

@@ -3,9 +3,7 @@
 // sequence, its packing for the send path, its receive poll, its wait between
 // receives and its close step, all through the declarations of its library.
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -85,13 +83,12 @@ class KindLink : public FrameAdapter {
   }
 
   // Called by the receive thread after a receive found nothing: returns once
-  // the next may find something, `wake` is raised, `timeout` (at most
-  // kLongestWait) passes or the link is lost. On a channel that is the
-  // channel's own wait; a vendor's library sleeps a little.
-  virtual WaitOutcome WaitForReceive(const WakeSignal& wake, std::string& cause, std::chrono::microseconds timeout) {
-    if (waiter_ != nullptr) return waiter_->WaitForReceive(wake, timeout, cause);
+  // the next may find something, `wake` is raised or the link is lost. On a
+  // channel that is the channel's own wait; a vendor's library sleeps a little.
+  virtual WaitOutcome WaitForReceive(const WakeSignal& wake, std::string& cause) {
+    if (waiter_ != nullptr) return waiter_->WaitForReceive(wake, kLongestWait, cause);
     if (receiveCallWaited_) return WaitOutcome::kReady;
-    return wake.Sleep(std::min(timeout, kVendorSleep));
+    return wake.Sleep(kVendorSleep);
   }
 
   // The "485" pass-through mode reads raw bytes instead of frames.

@@ -4,8 +4,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <system_error>
 
 #include "transport/rs485_link.h"
@@ -47,32 +45,21 @@ bool ReceiveOnce(FrameBus& bus, KindLink& link, CanFrame& buffer) {
 }
 
 int RunReceiveLoop(FrameBus& bus, KindLink& link, const WakeSignal& wake) {
-  using Clock = std::chrono::steady_clock;
   CanFrame buffer;  // identifier bytes 0 and 1 and the format start at 0
   int unannounced = 0;
-  Clock::time_point lastAnnounced = Clock::now() - kAnnounceInterval;
-  const auto announce = [&](Clock::time_point now) {
-    bus.AnnounceBatch();
-    unannounced = 0;
-    lastAnnounced = now;
-  };
   while (bus.Connected.load() != 0) {
     if (ReceiveOnce(bus, link, buffer)) {
-      if (++unannounced >= kAnnounceBatchFrames) announce(Clock::now());
+      if (++unannounced >= kAnnounceBatchFrames) {
+        bus.AnnounceBatch();
+        unannounced = 0;
+      }
       continue;
     }
-    auto timeout = KindLink::kLongestWait;
-    if (unannounced > 0) {
-      const Clock::time_point now = Clock::now();
-      const auto due = std::chrono::duration_cast<std::chrono::microseconds>(lastAnnounced + kAnnounceInterval - now);
-      if (due.count() <= 0)
-        announce(now);
-      else
-        timeout = std::min(timeout, due);
-    }
+    if (unannounced > 0) bus.AnnounceBatch();
+    unannounced = 0;
     std::string cause;
     // Woken by the release or not, Connected tells whether to go on.
-    if (link.WaitForReceive(wake, cause, timeout) == WaitOutcome::kLinkLost) {
+    if (link.WaitForReceive(wake, cause) == WaitOutcome::kLinkLost) {
       if (bus.Connected.load() != 0) bus.ReportLinkLost(cause);
       break;
     }

@@ -6,7 +6,6 @@
 // the first pass that finds the connection released, when the release raises
 // the wake-up signal, or when the link is lost (reported to the bus).
 
-#include <chrono>
 #include <string>
 #include <thread>
 
@@ -23,11 +22,6 @@ std::string RawBytesText(const uint8_t* bytes, size_t count, bool hex);
 // A continuous run of frames is announced after this many, so the window
 // sees the first of them early.
 inline constexpr int kAnnounceBatchFrames = 256;
-// While frames keep coming one by one (a status stream), the window hears of
-// them at most this often, so it wakes for a batch, not for every frame. A
-// frame after a quiet spell is announced at once. Readers that wait for an
-// answer in the ring are woken by the ring itself and wait for none of this.
-inline constexpr std::chrono::milliseconds kAnnounceInterval{10};
 
 // The loop itself, on the calling thread; returns 1 when it ends.
 int RunReceiveLoop(FrameBus& bus, KindLink& link, const WakeSignal& wake);

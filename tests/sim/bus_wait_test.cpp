@@ -16,20 +16,21 @@ namespace {
 
 using namespace std::chrono;
 
-// The bus clock stands still, so an answer with no latency is due at once.
+// The bus clock moves only when the test moves it.
 struct StillBus {
-  StillBus() : bus(Config(), [] { return int64_t(1000); }) { bus.Open(LinkConfig{}); }
-  static BenchConfig Config() {
+  explicit StillBus(uint32_t latencyUs = 0) : bus(Config(latencyUs), [this] { return now; }) { bus.Open(LinkConfig{}); }
+  static BenchConfig Config(uint32_t latencyUs) {
     BenchConfig config = DefaultBenchConfig();
-    config.latencyUs = 0;
+    config.latencyUs = latencyUs;
     config.bitTiming = false;
     return config;
   }
-  // True when the reader's descriptor turns readable within `within`.
+  // True when the reader's timer turns readable within `within`.
   bool WakeUpWithin(milliseconds within) const {
     pollfd waiting{bus.WaitDescriptor(), POLLIN, 0};
     return ::poll(&waiting, 1, int(within.count())) > 0;
   }
+  int64_t now = 1000;
   SimulatedBus bus;
 };
 
@@ -43,10 +44,12 @@ bool WaitUntil(const std::function<bool()>& condition) {
 }
 
 TEST(SimulatedBusWait, ASendWhileNobodyWaitsSetsNoWakeUp) {
-  StillBus bench;
+  // The answer falls due 20 ms of bus time later; a timer set for it would fire 20 ms later.
+  StillBus bench(20000);
   ASSERT_TRUE(bench.bus.Send(kAnswered, false));
-  EXPECT_FALSE(bench.WakeUpWithin(milliseconds(20))) << "nobody waits: the send must not set the wake-up";
+  EXPECT_FALSE(bench.WakeUpWithin(milliseconds(100))) << "nobody waits: the send must not set the wake-up";
   // The answer is there for the next reader all the same.
+  bench.now += 20000;
   WakeSignal wake;
   EXPECT_EQ(bench.bus.WaitForFrame(wake, seconds(10)), WaitOutcome::kReady);
   CanFrame frame;
