@@ -185,7 +185,12 @@ int main(int argc, char** argv) {
   CLI::App* action = app.add_subcommand("action", "Send six joint targets in a motion mode (register 20)");
   action->add_option("ID", command.servo, "The servo")->required()->check(InRange(kRegisterServo));
   action->add_option("MODE", command.modeText, "Motion mode: its first digit, 0..5 (6..9 send no entries)")
-      ->required();
+      ->required()
+      ->check([](const std::string& mode) {
+        // Without a digit the window's box would send mode 0: a mistyped mode is no mode.
+        return mode.find_first_of("0123456789") != std::string::npos ? std::string()
+                                                                       : "MODE needs the mode's digit: " + mode;
+      });
   action->add_option("TARGETS", command.targets, "The six joint targets, 0..65535")
       ->required()
       ->expected(6)

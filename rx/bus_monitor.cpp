@@ -30,7 +30,10 @@ void BusMonitor::Add(const LoggedFrame& logged) {
   const MonitorFormat format = FormatOnWire(frame, link_);
   const MonitorKey key{frame.Identifier(), format, logged.direction};
   auto [at, added] = index_.try_emplace(key.Packed(), rows_.size());
-  if (added) rows_.push_back(MonitorRow{key});
+  if (added) {
+    rows_.emplace_back();
+    rows_.back().key = key;
+  }
   MonitorRow& row = rows_[at->second];
   ++row.count;
   row.rate.Add(logged.timeUs, 1);

@@ -38,6 +38,8 @@ TEST(CliUsage, UsageErrorsShowTheCommandsUsageLine) {
       // Register frames are CAN FD frames: refused before the adapter opens, not after 30 s of silence.
       {{"--bench", "upgrade", "3", "fw.bin", "--register-frames"}, "Usage: vornix-cli upgrade", "--fd"},
       {{"--bench", "stream", "1", "-1"}, "Usage: vornix-cli stream", "SECONDS"},
+      // Sent mode 0 and exited 1.
+      {{"--bench", "action", "1", "x", "0", "0", "0", "0", "0", "0"}, "Usage: vornix-cli action", "digit"},
       {{}, "Usage: vornix-cli [OPTIONS] SUBCOMMAND", "subcommand"},
   };
   for (const auto& c : cases) {
