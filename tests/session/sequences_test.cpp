@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "session/factory_sequence.h"
+#include "session/id_change_sequence.h"
 #include "session/lock_test_sequence.h"
 #include "session/one_key_test_sequence.h"
 #include "tests/support/bench_connection.h"
@@ -304,6 +305,51 @@ TEST_F(FactorySteps, CancelAtEachStepSendsNothingMoreAndSaysItFailed) {
     EXPECT_EQ(exchange.Result().success, confirmed);
     EXPECT_EQ(events.statuses, QStringList{confirmed ? "已恢复出厂！" : "恢复出厂失败！"});
   }
+}
+
+// The ID change on the fake clock: each frame 100 ms after the last, the
+// confirmation carrying the code of the servo's answer; a cancel at each
+// step sends nothing more and confirms nothing.
+TEST_F(SequenceOnFakeClock, IdChangeStepsAndACancelAtEachOfThem) {
+  RecordedEvents events;
+  IdChangeSequence change(session, events);
+  const auto run = [&](int cancelAfter) {
+    events.statuses.clear();
+    EXPECT_TRUE(change.Start(2, 9, 0));
+    EXPECT_EQ(Sent(), QStringList{"00 02:e9 09 "}) << "request";
+    if (cancelAfter == 0) return session.CancelSequence();
+    bus.StoreReceived(Frame(2, {0xE9, 0x09, 0xA1, 0xB2, 0xC3, 0xD4}));
+    change.Tick(99 * kMs);
+    EXPECT_TRUE(Sent().isEmpty());
+    change.Tick(100 * kMs);
+    EXPECT_EQ(Sent(), QStringList{"00 02:e9 09 a1 b2 c3 d4 "}) << "confirmation";
+    if (cancelAfter == 1) return session.CancelSequence();
+    bus.StoreReceived(Frame(9, {0xE9, 0x01}));
+    change.Tick(200 * kMs);
+    EXPECT_EQ(Sent(), QStringList{"00 09:f0 "}) << "identity query under the new ID";
+    if (cancelAfter == 2) return session.CancelSequence();
+    bus.StoreReceived(Frame(9, {0xF0, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0x03}));
+    change.Tick(300 * kMs);
+  };
+  run(3);
+  EXPECT_FALSE(change.Running());
+  EXPECT_TRUE(change.Result().confirmed);
+  EXPECT_EQ(change.Result().servoId, 9);
+  EXPECT_EQ(change.Result().versionText, "01.00.02.03");
+  EXPECT_EQ(events.statuses, QStringList{"ID已修改！"});
+  for (int cancelAfter = 0; cancelAfter < 3; ++cancelAfter) {
+    run(cancelAfter);
+    for (int64_t t : {100 * kMs, 200 * kMs, 300 * kMs}) change.Tick(t);
+    EXPECT_TRUE(Sent().isEmpty()) << cancelAfter;
+    EXPECT_TRUE(change.Cancelled());
+    EXPECT_FALSE(change.Result().confirmed) << cancelAfter;
+    EXPECT_TRUE(events.statuses.isEmpty()) << cancelAfter;
+    EXPECT_TRUE(session.Ring().DispatcherOwns());
+    EXPECT_FALSE(session.SequenceRunning());
+  }
+  EXPECT_FALSE(change.Start(0, 9, 0)) << "servo 0 is every servo";
+  EXPECT_TRUE(change.Result().refused);
+  EXPECT_TRUE(Sent().isEmpty());
 }
 
 }  // namespace
