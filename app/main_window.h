@@ -26,6 +26,7 @@
 #include "dialogs/log_slices.h"
 #include "rx/rotation_test.h"
 #include "session/factory_sequence.h"
+#include "session/id_change_sequence.h"
 #include "session/lock_test_sequence.h"
 #include "session/one_key_test_sequence.h"
 #include "session/servo_session.h"
@@ -125,7 +126,7 @@ class CVornixPCToolsDlg : public QDialog {
   // and angle printing (1019).
   void ScanDevices();
   void OnServoIdSelChange(int index);
-  void ChangeServoId();
+  void ChangeServoId();  // returns at once: a sequence of the session, then the scan
   // Returns at once: the exchange runs as a sequence of the session.
   void RunFactoryOperation(FactoryOperation operation);
   void RestartServo();
@@ -293,6 +294,7 @@ class CVornixPCToolsDlg : public QDialog {
   void WriteTestReport(OneKeyTestRecord& record);
   void EndOneKeyTest();
   void EndFactoryOperation();
+  void EndIdChange();
   void EndLockTest();
   // While a sequence runs nothing else starts on the bus.
   void DisableBusControls();
@@ -347,6 +349,7 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<OneKeyTestSequence> oneKey_;
   std::unique_ptr<LockTestSequence> lockTest_;
   std::unique_ptr<FactoryExchangeSequence> factory_;
+  std::unique_ptr<IdChangeSequence> idChange_;
   std::unique_ptr<SequenceTicker> ticker_;  // ticks the sequence that runs
   std::vector<int> disabledForSequence_;    // the bus controls it disabled, enabled again at its end
   int oneKeyTimeoutMs_ = op_policy::kRotationTimeoutMs;

@@ -1,10 +1,10 @@
 // The main window's operations on the servos of the bus: the device scan,
 // following the selected servo, the ID change, the factory settings and the
 // motion and angle-printing commands. Each reads its fields, runs the
-// operation and shows the result. The factory exchange is a sequence of the
-// session, ticked by the window; the scan and the ID change still run on the
-// user-interface thread, which their waits block (the dispatcher never takes
-// the answers they read from the ring).
+// operation and shows the result. The factory exchange and the ID change are
+// sequences of the session, ticked by the window; the scan still runs on the
+// user-interface thread, which its waits block (the dispatcher never takes
+// the answers it reads from the ring).
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -24,6 +24,7 @@
 #include "ops/safety_stop.h"
 #include "ops/scan.h"
 #include "session/factory_sequence.h"
+#include "session/id_change_sequence.h"
 #include "servo/frames.h"
 
 namespace vornix {
@@ -121,13 +122,19 @@ void CVornixPCToolsDlg::ChangeServoId() {
     return;
   members_.selectedServoId = servo;
   members_.newServoId = newId;
-  const IdChangeResult result = vornix::ChangeServoId(Operation(), servo, newId, *events_);
-  if (result.refused) return;
+  if (!idChange_->Start(servo, newId, clock_.NowUs())) return;
+  DisableBusControls();
+  ticker_->Run(*idChange_, [this] { EndIdChange(); });
+}
+
+void CVornixPCToolsDlg::EndIdChange() {
+  EnableBusControls();
+  const IdChangeResult& result = idChange_->Result();
   members_.selectedServoId = result.servoId;
   members_.versionText = result.confirmed ? QString::fromStdString(result.versionText)
                                           : QString::fromUtf8(op_texts::kIdChangeFailed);
   UpdateData(false);
-  ScanDevices();
+  if (!idChange_->Cancelled()) ScanDevices();
 }
 
 void CVornixPCToolsDlg::RunFactoryOperation(FactoryOperation operation) {

@@ -21,6 +21,7 @@
 #include "ops/status_stream.h"
 #include "ops/upgrade_run.h"
 #include "session/factory_sequence.h"
+#include "session/id_change_sequence.h"
 #include "telemetry/telemetry_publisher.h"
 
 namespace vornix::cli {
@@ -148,7 +149,7 @@ class Runner {
   int Scan() { return ScanInto("servos") ? kExitOk : kExitFailed; }
 
   int SetId(int servo, int newId) {
-    const IdChangeResult result = ChangeServoId(context_, servo, newId, events_);
+    const IdChangeResult result = ChangeServoId(session_, servo, newId, events_, context_.cancel);
     document_["servo"] = servo;
     document_["new_id"] = newId;
     document_["confirmed"] = result.confirmed;

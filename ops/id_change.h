@@ -1,10 +1,10 @@
 #pragma once
 // Giving a servo a new bus ID: the request, the confirmation with the code
-// the servo answered, and an identity query under the new ID.
+// the servo answered, and an identity query under the new ID (the change
+// itself is a sequence of the session).
 
 #include <string>
 
-#include "ops/op_context.h"
 
 namespace vornix {
 
@@ -20,8 +20,5 @@ struct IdChangeResult {
 // A new ID whose low byte addresses every servo (0) or none (255) must never
 // go out, so only 1..254 are accepted.
 bool IsAcceptableNewId(int id);
-
-// Reports a refusal as a message and a confirmed change as a status.
-IdChangeResult ChangeServoId(const OpContext& context, int servo, int newId, OpEvents& events);
 
 }  // namespace vornix

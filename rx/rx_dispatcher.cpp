@@ -13,8 +13,8 @@ RxDispatcher::RxDispatcher(ReceiveState& ring, const TelemetryPublisher& telemet
     : ring_(ring), telemetry_(telemetry), texts_(texts), listing_(listing) {}
 
 void RxDispatcher::OnRxNotify(const RxDispatchInputs& inputs) {
+  if (inputs.sequenceReadsRing) return;  // its answers are the sequence's, identity replies too
   IdentityPass();
-  if (inputs.sequenceReadsRing) return;
   if (inputs.anglePrinting) {
     StreamSelectedServo(inputs);
   } else if (inputs.ringFree) {

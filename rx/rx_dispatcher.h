@@ -20,7 +20,7 @@ struct RxDispatchInputs {
   int selectedServoId = 0;            // the integer bound to the servo-ID box
   bool ringFree = false;  // connected, and no firmware transfer reads the ring
   bool plotJugglerOnly = false;       // "仅plotjuggler": the rotation test is skipped
-  bool sequenceReadsRing = false;     // a sequence waits for its answers there: only the identity pass runs
+  bool sequenceReadsRing = false;     // a sequence waits for its answers there: the ring is left alone
 };
 
 class RxDispatcher {

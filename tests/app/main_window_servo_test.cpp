@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include "app/response_state.h"
 #include "app/window_timers.h"
@@ -108,6 +109,29 @@ TEST(ServoOperations, WindowShowsWhatEachOperationReturns) {
     EXPECT_EQ(bench.ListedServos(), c.listed) << c.name;
     EXPECT_EQ(bench.messages.texts, c.messages) << c.name;
   }
+}
+
+// The restore's waits (300, 300, 500 ms and the 2 s pause) no longer hold
+// the window: the handler returns after the first frame, the event loop turns
+// until the exchange ends, and only then does the closing scan run.
+TEST(ServoOperations, FactoryRestoreReturnsAtOnceAndTheWindowTurnsMeanwhile) {
+  BenchWindow bench;
+  bench.Connect("[servo 7]\nfactory_id = 1\n");
+  bench.Controls().SetText(kServoId, "7");
+  bench.SentLines();
+  bench.window->RunFactoryOperation(FactoryOperation::Restore);
+  EXPECT_TRUE(bench.window->SequenceRunning());
+  EXPECT_EQ(bench.SentLines(), QStringList{"00 07:83 01 "});
+  EXPECT_FALSE(bench.Controls().IsEnabled(kServoId));
+  int turns = 0;
+  QTimer look;
+  look.callOnTimeout([&] { ++turns; });
+  look.start(5);
+  ASSERT_TRUE(bench.WaitForSequenceEnd());
+  EXPECT_GE(turns, 10) << "the event loop turned while the servo answered";
+  EXPECT_EQ(bench.Controls().Text(kStatusLabel), "已恢复出厂！");
+  EXPECT_EQ(bench.ListedServos(), QStringList{"1"}) << "the closing scan lists it under its factory ID";
+  EXPECT_TRUE(bench.Controls().IsEnabled(kServoId));
 }
 
 TEST(ServoOperations, InfoBoxMarksAnIdTwoServosAnswerUnder) {

@@ -13,6 +13,7 @@
 #include "ops/scan.h"
 #include "ops/servo_commands.h"
 #include "session/factory_sequence.h"
+#include "session/id_change_sequence.h"
 #include "servo/commands.h"
 #include "servo/replies.h"
 #include "tests/support/bench_connection.h"
@@ -118,7 +119,7 @@ TEST_F(Ops, CancelledScanStopsItsQueriesButStillEndsTheScan) {
 
 TEST_F(Ops, IdChangeMovesTheServoAndTheNextScanListsIt) {
   Open("[servo 1]\n[servo 2]\nidentity = ABCDEFGHIJKL\n[servo 3]\n");
-  const IdChangeResult result = ChangeServoId(Context(), 2, 9, events);
+  const IdChangeResult result = ChangeServoId(Session(), 2, 9, events, &cancel);
   EXPECT_TRUE(result.confirmed);
   EXPECT_EQ(result.servoId, 9);
   // Data bytes 4..7 of the last frame received: the identity's final segment, "GHIJKL".
@@ -129,7 +130,7 @@ TEST_F(Ops, IdChangeMovesTheServoAndTheNextScanListsIt) {
 
 TEST_F(Ops, IdChangeWithoutAnAnswerStillConfirmsWithZerosAndFails) {
   Open();
-  const IdChangeResult result = ChangeServoId(Context(), 5, 6, events);
+  const IdChangeResult result = ChangeServoId(Session(), 5, 6, events, &cancel);
   EXPECT_FALSE(result.confirmed);
   EXPECT_FALSE(result.refused);
   EXPECT_EQ(result.servoId, 5);
@@ -172,7 +173,8 @@ TEST(IdChange, SucceedsOnlyOnAConfirmationFromTheNewIdAfterItsRequest) {
     bus.SetAdapter(servo);
     const OpClock clock;
     RecordedEvents events;
-    const IdChangeResult result = ChangeServoId({bus, clock, nullptr}, 1, 9, events);
+    ServoSession session(bus, clock);
+    const IdChangeResult result = ChangeServoId(session, 1, 9, events, nullptr);
     sent = servo->sent;
     statuses = events.statuses;
     return result;
@@ -202,11 +204,11 @@ TEST_F(Ops, IdChangeRefusesIdsThatAreNotOneTo254) {
   Open();
   for (int newId : {0, 255, 256, -1, -256, 1000}) {
     events.messages.clear();
-    EXPECT_TRUE(ChangeServoId(Context(), 1, newId, events).refused) << newId;
+    EXPECT_TRUE(ChangeServoId(Session(), 1, newId, events, &cancel).refused) << newId;
     EXPECT_EQ(events.messages, QStringList{"数据不合理！！"}) << newId;
     EXPECT_TRUE(bench->SentLines().isEmpty()) << newId;
   }
-  EXPECT_FALSE(ChangeServoId(Context(), 1, 254, events).refused);
+  EXPECT_FALSE(ChangeServoId(Session(), 1, 254, events, &cancel).refused);
 }
 
 TEST_F(Ops, SaveFactorySendsTheCodeTheServoHandedOut) {
