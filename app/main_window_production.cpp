@@ -72,6 +72,14 @@ class OneKeyTestOnLabels : public OneKeyTestView {
     w_.ShowVerdict(target == LockTarget::Plus178 ? kLockPlusLabel : kLockMinusLabel, reading.verdict);
   }
   void StreamChanged() override { w_.ShowStreamState(); }
+  // What the unit says it is now (the roster keeps it): shown in 1017 when
+  // it is the selected servo, and checked again.
+  void IdentityReported(int servo, std::string_view bytes) override {
+    if (servo != w_.members_.selectedServoId) return;
+    w_.members_.versionText = QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    w_.controls_->SetText(kVersionEdit, w_.members_.versionText);
+    w_.CheckExpectedVersion();
+  }
 
  private:
   CVornixPCToolsDlg& w_;
@@ -167,13 +175,10 @@ void CVornixPCToolsDlg::EndLockTest() {
 }
 
 void CVornixPCToolsDlg::WriteTestReport(OneKeyTestRecord& record) {
-  // The identity text the unit last reported to the window, and the one the
-  // version edit showed beside it.
-  const std::string_view identity = responses_->identityTexts.Text(record.servo);
-  record.version = QString::fromLatin1(identity.data(), qsizetype(identity.size())).toStdString();
-  record.versionShown = members_.versionText.toStdString();
+  // The unit's own identity text and the version edit's from the start of
+  // the test come with the record; the expected values are the edits'.
   record.expectedId = ExpectedIdVerdict(members_.expectedId, record.servo);
-  record.expectedVersion = ExpectedVersionVerdict(members_.expectedVersion.toStdString(), identity);
+  record.expectedVersion = ExpectedVersionVerdict(members_.expectedVersion.toStdString(), record.version);
   record.toolVersion = kVersion;
   record.testedOn = DescribeTestedOn(connection_->Libraries(), members_.adapterKind.toStdString(),
                                      members_.serialPort.toStdString());

@@ -1,6 +1,5 @@
 #include "cli/cli_production_test.h"
 
-#include <QString>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -8,7 +7,6 @@
 
 #include "app/version.h"
 #include "cli/cli_document.h"
-#include "ops/identity_query.h"
 #include "ops/one_key_verdict.h"
 #include "ops/op_texts.h"
 #include "ops/test_report.h"
@@ -25,25 +23,16 @@ nlohmann::json Angle(const std::optional<int>& angle) { return angle ? nlohmann:
 
 int RunProductionTest(const Command& command, Link& link, const std::atomic<bool>& cancel, const Output& output) {
   OpClock clock;
-  const OpContext context{link.Bus(), clock, &cancel};
   ServoSession session(link.Bus(), clock);
   if (!output.json) std::cerr << "one-key test of servo " << command.servo << "...\n";
-  // A unit that does not tell its identity is not turned and locked for a
-  // minute: it fails at once.
-  const IdentityAnswer identity = QueryIdentity(context, command.servo);
-  OneKeyTestRecord record;
-  if (identity.answered) record = RunOneKeyTest(session, command.servo, &cancel);
+  OneKeyTestRecord record = RunOneKeyTest(session, command.servo, &cancel);
   record.servo = command.servo;
-  record.noAnswer = !identity.answered && !context.Cancelled();
-  if (record.noAnswer) record.overall = kFail;
-  record.cancelled = context.Cancelled();
-  // Identity texts are single-byte text as the servo sent it.
-  record.version = QString::fromLatin1(identity.text.data(), qsizetype(identity.text.size())).toStdString();
+  record.cancelled = record.cancelled || cancel.load();  // Ctrl+C as the test ended
   record.toolVersion = kVersion;
   record.testedOn = link.Describe();
   record.production = {command.serial, command.operatorName, command.station};
   if (command.expectedId) record.expectedId = ExpectedIdVerdict(*command.expectedId, command.servo);
-  if (command.expectedVersion) record.expectedVersion = ExpectedVersionVerdict(*command.expectedVersion, identity.text);
+  if (command.expectedVersion) record.expectedVersion = ExpectedVersionVerdict(*command.expectedVersion, record.version);
   link.Bus().Log().TakeAll();
 
   int status = record.cancelled ? kExitCancelled : record.overall == kPass ? kExitOk : kExitFailed;
@@ -67,7 +56,7 @@ int RunProductionTest(const Command& command, Link& link, const std::atomic<bool
                         {"simulated", record.testedOn.simulated},
                         {"tool_version", record.toolVersion},
                         {"servo", record.servo},
-                        {"answered", identity.answered},
+                        {"answered", !record.noAnswer},
                         {"version", record.version},
                         {"direction", Word(record.direction)},
                         {"still_turning_after_stop", record.stillTurning},

@@ -1,10 +1,10 @@
 #pragma once
 // One servo's identity text, asked for on its own (without a scan): the
-// first step of the one-key test, which also tells a silent unit early.
+// first step of the one-key test, which also tells a silent unit early. The
+// policy of the query, and the text as the front ends and the report carry it.
 
 #include <string>
-
-#include "ops/op_context.h"
+#include <string_view>
 
 namespace vornix::op_policy {
 inline constexpr int kIdentityAskAgainMs = 500;  // a query lost on the bus is sent again after this
@@ -16,12 +16,11 @@ namespace vornix {
 
 struct IdentityAnswer {
   bool answered = false;
-  std::string text;  // the text's bytes as the servo sent them
+  std::string text;  // the text's bytes as the servo sent it
 };
 
-// Sends DeviceInfoQuery to `servo` and joins its segments as they come; done
-// as soon as the identity is complete, asked again every kIdentityAskAgainMs,
-// not answered after kIdentityGiveUpMs (or when cancelled).
-IdentityAnswer QueryIdentity(const OpContext& context, int servo);
+// Identity texts are single-byte text: each byte is the character of that
+// code (Latin-1), here in UTF-8.
+std::string IdentityTextUtf8(std::string_view bytes);
 
 }  // namespace vornix

@@ -8,17 +8,25 @@
 namespace vornix {
 
 OneKeyTestSequence::OneKeyTestSequence(ServoSession& session, OneKeyTestView& view)
-    : session_(session), view_(view), rotation_(session.Motion(), *this), lock_(session) {}
+    : session_(session), view_(view), rotation_(session.Motion(), *this), identity_(session), lock_(session) {}
 
-bool OneKeyTestSequence::Start(int servo, std::string version, int rotationTimeoutMs, int64_t nowUs) {
+bool OneKeyTestSequence::Start(int servo, std::string versionShown, int rotationTimeoutMs, int64_t nowUs) {
   if (!session_.BeginSequence(servo)) return false;
   session_.OnCancel([this] { Cancel(); });
   record_ = OneKeyTestRecord{};
   record_.servo = servo;
-  record_.version = std::move(version);
+  record_.versionShown = std::move(versionShown);
   cancelled_ = false;
   locksDue_ = false;
-  rotation_.Begin();
+  rotationTimeoutMs_ = rotationTimeoutMs;
+  rotation_.Begin();  // the last unit's results are gone even when this one does not answer
+  phase_ = Phase::Identity;
+  identity_.Start(servo, nowUs);
+  return true;
+}
+
+void OneKeyTestSequence::StartTurning(int64_t nowUs) {
+  const int servo = record_.servo;
   session_.SendMotion(servo, MotionDirection::Forward);
   // The test reads this servo's stream: whoever streamed before stops first.
   if (session_.StreamOwner() != servo) {
@@ -27,8 +35,7 @@ bool OneKeyTestSequence::Start(int servo, std::string version, int rotationTimeo
     view_.StreamChanged();
   }
   phase_ = Phase::Turning;
-  rotationDeadlineUs_ = nowUs + int64_t(rotationTimeoutMs) * 1000;
-  return true;
+  rotationDeadlineUs_ = nowUs + int64_t(rotationTimeoutMs_) * 1000;
 }
 
 void OneKeyTestSequence::Step(int position) {
@@ -45,6 +52,7 @@ void OneKeyTestSequence::StartLockTests() { locksDue_ = true; }
 
 int64_t OneKeyTestSequence::NextTickUs() const {
   switch (phase_) {
+    case Phase::Identity: return identity_.NextTickUs();
     case Phase::Turning: return locksDue_ ? 0 : rotationDeadlineUs_;
     case Phase::LockPlus:
     case Phase::LockMinus: return lock_.NextTickUs();
@@ -55,6 +63,19 @@ int64_t OneKeyTestSequence::NextTickUs() const {
 }
 
 void OneKeyTestSequence::Tick(int64_t nowUs) {
+  if (phase_ == Phase::Identity) {
+    identity_.Tick(nowUs);
+    if (identity_.Running()) return;
+    const IdentityAnswer& answer = identity_.Answer();
+    if (!answer.answered) {
+      record_.noAnswer = true;  // nothing turned, nothing locked: it fails now
+      rotation_.Abort();
+      return Finish(false);
+    }
+    record_.version = IdentityTextUtf8(answer.text);
+    view_.IdentityReported(record_.servo, answer.text);
+    return StartTurning(nowUs);
+  }
   if (phase_ == Phase::Turning && nowUs >= rotationDeadlineUs_) rotation_.Expire();  // on to the locks
   if (phase_ == Phase::Turning && locksDue_) {
     locksDue_ = false;
@@ -93,11 +114,14 @@ void OneKeyTestSequence::TakeLockReading() {
 
 void OneKeyTestSequence::Cancel() {
   if (phase_ == Phase::Idle) return;
+  const bool asking = phase_ == Phase::Identity;
+  identity_.Cancel();
   rotation_.Abort();
   // Only what the test set going is stopped (a turning half that timed out
-  // leaves the servo turning); nothing else goes out.
-  if (session_.Turning()) session_.SendMotion(record_.servo, MotionDirection::Stopped);
-  StopStatusStream();
+  // leaves the servo turning); nothing else goes out, nothing at all while
+  // the unit is still asked for its identity.
+  if (!asking && session_.Turning()) session_.SendMotion(record_.servo, MotionDirection::Stopped);
+  if (!asking) StopStatusStream();
   lock_.Cancel();
   Finish(true);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The one-key production test of one servo as a sequence: the rotation test
-// on the servo's status stream, then the lock tests at +178 and -178 degrees
+// The one-key production test of one servo as a sequence: the servo's
+// identity first (a unit that does not tell it fails at once), the rotation
+// test on its status stream, then the lock tests at +178 and -178 degrees
 // (the second 2300 ms after the first began), and the overall verdict. The
 // servo, and every value the test's own frames carry, are fixed when it
 // starts: a selection changed or a field made unreadable meanwhile cannot
@@ -14,6 +15,7 @@
 
 #include "ops/one_key_test.h"
 #include "rx/rotation_test.h"
+#include "session/identity_query_sequence.h"
 #include "session/lock_test_sequence.h"
 
 namespace vornix {
@@ -26,6 +28,8 @@ class OneKeyTestView {
   // Without figures (a time-out) `text` is empty.
   virtual void SensorJudged(uint8_t /*verdict*/, std::string_view /*text*/) {}
   virtual void LockJudged(LockTarget /*target*/, const LockReading& /*reading*/) {}
+  // The unit told its identity (raw bytes, as the identity decoder keeps them).
+  virtual void IdentityReported(int /*servo*/, std::string_view /*bytes*/) {}
   // The session's stream owner changed (the window shows it on 1019).
   virtual void StreamChanged() {}
 };
@@ -34,10 +38,12 @@ class OneKeyTestSequence : public Sequence, public RotationStepSink, private Rot
  public:
   OneKeyTestSequence(ServoSession& session, OneKeyTestView& view);
 
-  // Begins the session's sequence on `servo`: forward, then the servo's
-  // stream on (another servo's stream is switched off first; a stream of this
-  // servo is left on). False, sending nothing, while another sequence runs.
-  bool Start(int servo, std::string version, int rotationTimeoutMs, int64_t nowUs);
+  // Begins the session's sequence on `servo` with its identity query; once
+  // it answered: forward, then the servo's stream on (another servo's stream
+  // is switched off first; a stream of this servo is left on). False, sending
+  // nothing, while another sequence runs. `versionShown`: the version text the
+  // front end shows for the servo, kept beside what the unit reports.
+  bool Start(int servo, std::string versionShown, int rotationTimeoutMs, int64_t nowUs);
   void Tick(int64_t nowUs) override;
   void Cancel() override;
   bool Running() const override { return phase_ != Phase::Idle; }
@@ -53,7 +59,10 @@ class OneKeyTestSequence : public Sequence, public RotationStepSink, private Rot
   bool Cancelled() const { return cancelled_; }
 
  private:
-  enum class Phase { Idle, Turning, LockPlus, LockPause, LockMinus };
+  enum class Phase { Idle, Identity, Turning, LockPlus, LockPause, LockMinus };
+
+  // The unit answered: the turning half begins.
+  void StartTurning(int64_t nowUs);
 
   void CommandStop() override { session_.SendMotion(record_.servo, MotionDirection::Stopped); }
   void CommandReverse() override { session_.SendMotion(record_.servo, MotionDirection::Reverse); }
@@ -67,8 +76,10 @@ class OneKeyTestSequence : public Sequence, public RotationStepSink, private Rot
   ServoSession& session_;
   OneKeyTestView& view_;
   RotationTest rotation_;
+  IdentityQuerySequence identity_;
   LockTestSequence lock_;
   Phase phase_ = Phase::Idle;
+  int rotationTimeoutMs_ = 0;
   int64_t rotationDeadlineUs_ = 0;
   int64_t lockPlusStartUs_ = 0;
   bool locksDue_ = false;  // the turning half has ended: the +178 lock goes out at the next tick

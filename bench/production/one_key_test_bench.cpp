@@ -1,4 +1,4 @@
-// The one-key test of the command line (identity query, rotation, both
+// The one-key test in its blocking form (identity query, rotation, both
 // locks) on the in-process bench with a healthy servo, real clock. The
 // rotation half lasts as long as the servo's own revolutions take (the
 // frames decide it); the lock half has its specified waits: 2300 ms from the
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/channel_providers.h"
-#include "ops/identity_query.h"
-#include "ops/one_key_test.h"
+#include "session/identity_query_sequence.h"
+#include "session/one_key_test_sequence.h"
 #include "transport/connection.h"
 
 namespace {
@@ -50,14 +50,18 @@ int main() {
     return 1;
   }
   const OpClock clock;
-  const OpContext context{bus, clock, nullptr};
+  ServoSession session(bus, clock);
 
+  // The query alone, as the test runs it first.
   constexpr int kQueries = 50;
   std::vector<double> query;
   for (int i = 0; i < kQueries; ++i) {
+    IdentityQuerySequence identity(session);
     const auto start = Clock::now();
-    if (!QueryIdentity(context, 1).answered) std::fprintf(stderr, "servo 1 did not answer\n");
+    identity.Start(1, clock.NowUs());
+    RunToEnd(identity, clock, nullptr, op_policy::kIdentityLookMs);
     query.push_back(MillisecondsSince(start));
+    if (!identity.Answer().answered) std::fprintf(stderr, "servo 1 did not answer\n");
   }
   std::sort(query.begin(), query.end());
   std::printf("identity query: median %.2f ms, max %.2f ms over %d (goal <= 100 ms)\n", query[kQueries / 2],
@@ -67,8 +71,8 @@ int main() {
   for (int run = 0; run < kRuns; ++run) {
     bus.Log().TakeAll();
     const auto start = Clock::now();
-    const bool answered = QueryIdentity(context, 1).answered;
-    const OneKeyTestRecord record = RunOneKeyTest(context, 1);
+    const OneKeyTestRecord record = RunOneKeyTest(session, 1, nullptr);
+    const bool answered = !record.noAnswer;
     const double totalMs = MillisecondsSince(start);
     const std::string log = bus.Log().TakeAll();
     const double forward = SentAt(log, "a6 f4 01"), streamOff = SentAt(log, "ee 00 00");

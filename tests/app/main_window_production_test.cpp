@@ -85,15 +85,21 @@ TEST(OneKeyTest, HealthyServoEndsGreenWithTheStreamOffAndOneReportLine) {
   // 500 status frames a second: the window has 18 ms to come to the ten-slot
   // ring before a frame is lost, and a lost frame bends the analysed line.
   bench.Connect("[servo 1]\nstream_rate_hz = 500\n");
-  SelectServo(bench, 1, "V1.0.2 bench servo 1");
+  // 1017 still shows what an earlier unit under this ID said.
+  SelectServo(bench, 1, "OLD UNIT V0.9");
+  bench.Controls().As<QLineEdit>(kExpectedVersionEdit)->setText("V1.0.2 bench servo 1");
+  ASSERT_EQ(bench.window->GetLabelState(1072), kFail);
   bench.Controls().SetText(kSerialNumberEdit, "SN-0042");
   // The stream is already on when the test starts: it is left on, not toggled off.
   Click(bench, kAnglePrintButton);
   bench.SentLines();
   Click(bench, kOneKeyButton);
   EXPECT_FALSE(bench.Controls().IsEnabled(kOneKeyButton));
-  EXPECT_EQ(bench.SentLines(), QStringList{"00 01:a6 f4 01 "});
+  EXPECT_EQ(bench.SentLines(), QStringList{"00 01:f0 "}) << "the unit is asked who it is first";
   ASSERT_TRUE(WaitForTestEnd(bench));
+  // What it said is shown and checked now.
+  EXPECT_EQ(bench.Controls().Text(1017), "V1.0.2 bench servo 1");
+  EXPECT_EQ(bench.window->GetLabelState(1072), kPass);
   EXPECT_EQ(Verdicts(bench), (std::vector<int>{0, 0, 0, 0, 1})) << ReportLines(bench).join('\n').toStdString();
   for (int id : kVerdictLabels) {
     const auto colour = bench.Controls().As<ColourLabel>(id)->TextBackground();
@@ -115,8 +121,9 @@ TEST(OneKeyTest, HealthyServoEndsGreenWithTheStreamOffAndOneReportLine) {
   EXPECT_EQ(fields[2], "\"V1.0.2 bench servo 1\"");
   EXPECT_EQ(fields.mid(3, 4), (QStringList{"pass", "pass", "pass", "pass"}));
   EXPECT_EQ(fields.mid(11, 3), (QStringList{"2025", "-2025", "pass"}));
-  // CAN-II on the bench; the version edit showed what the unit reported.
-  EXPECT_EQ(fields.mid(15, 4), (QStringList{"CAN-II", "模拟", "yes", ""}));
+  // CAN-II on the bench; what the version edit showed beside what the unit said.
+  EXPECT_EQ(fields.mid(15, 4), (QStringList{"CAN-II", "模拟", "yes", "\"OLD UNIT V0.9\""}));
+  EXPECT_EQ(fields.mid(19, 2), (QStringList{"pass", "pass"})) << "expected ID 1 and version, against the unit";
   EXPECT_EQ(fields.mid(21), (QStringList{"SN-0042", "\"Li Wei\"", "line-3", "一键测试合格"}));
   EXPECT_EQ(bench.Controls().Text(kStatusLabel), "一键测试合格");
   EXPECT_EQ(bench.Controls().Text(kSerialNumberEdit), "");  // ready for the next unit's
@@ -148,18 +155,23 @@ TEST(OneKeyTest, ServoStillTurningAfterTheStopFailsTheDirectionWithWhy) {
       << bench.Controls().Text(kStatusLabel).toStdString();
 }
 
-TEST(OneKeyTest, SilentServoTimesOutRedAndGivesTheButtonBack) {
+// A silent unit used to be turned, locked and timed out (24 s in the
+// command line); its identity query fails it now, within 5 s.
+TEST(OneKeyTest, SilentServoFailsAtItsIdentityQueryAndGivesTheButtonBack) {
   BenchWindow bench;
   bench.Connect("[servo 1]\nsilent = yes\n");
   bench.Controls().As<QComboBox>(kServoId)->setEditText("1");
-  bench.window->SetOneKeyTestTimeoutMs(300);
+  bench.window->Timers().KillTimer(kLogTimer);  // the sent lines stay in the log buffer
+  bench.SentLines();
   Click(bench, kOneKeyButton);
   ASSERT_TRUE(WaitForTestEnd(bench));
-  EXPECT_EQ(Verdicts(bench), (std::vector<int>{2, 2, 2, 2, 2}));
+  EXPECT_EQ(Verdicts(bench), (std::vector<int>{0, 0, 0, 0, 2}));
+  EXPECT_EQ(bench.Controls().Text(kStatusLabel), "一键测试不合格：设备无响应！");
+  EXPECT_EQ(bench.SentLines(), (QStringList{"00 01:f0 ", "00 01:f0 ", "00 01:f0 "})) << "nothing turned";
   EXPECT_EQ(bench.Controls().Text(kAnglePrintButton), kStreamOff);
   const QStringList report = ReportLines(bench);
   ASSERT_EQ(report.size(), 2);
-  EXPECT_TRUE(report[1].contains(",fail,fail,fail,fail,0,0,0,0,,,fail,")) << report[1].toStdString();
+  EXPECT_TRUE(report[1].contains(",1,,none,none,none,none,0,0,0,0,,,fail,")) << report[1].toStdString();
 }
 
 TEST(OneKeyTest, ReleaseDuringTheTestEndsItCancelled) {
@@ -251,10 +263,23 @@ TEST(OneKeyTest, StopAllCancelsTheTestWhichSendsOnlyItsStops) {
   bench.window->Timers().KillTimer(kLogTimer);
   bench.Controls().As<QComboBox>(kServoId)->setEditText("1");
   Click(bench, kOneKeyButton);
+  // Once the unit has told its identity, the test sets it turning.
+  QEventLoop loop;
+  QTimer look;
+  look.callOnTimeout([&] {
+    if (bench.window->Session().Turning()) loop.quit();
+  });
+  look.start(1);
+  QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+  loop.exec();
+  ASSERT_TRUE(bench.window->Session().Turning());
   bench.SentLines();
   bench.window->StopAllServos();
-  EXPECT_EQ(bench.SentLines(), (QStringList{"00 01:a6 00 ", "00 01:a6 00 00 ", "00 01:ee 00 00 ", "00 00:ee 00 00 "}))
-      << "the test's own stops, then the stream off to every servo";
+  const QStringList stops = {"00 01:a6 00 ", "00 01:a6 00 00 ", "00 01:ee 00 00 "};
+  const QStringList sentByStop = bench.SentLines();
+  EXPECT_EQ(sentByStop, stops + stops + QStringList{"00 00:ee 00 00 "}) << sentByStop.join("|").toStdString()
+      << "the test's own stops, then those of every listed servo (the identity answer listed the unit), "
+         "then the stream off to every servo";
   EXPECT_FALSE(bench.window->SequenceRunning());
   EXPECT_EQ(bench.Controls().Text(kStatusLabel), "一键测试已取消");
   EXPECT_TRUE(bench.Controls().IsEnabled(kOneKeyButton));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "cli/cli_command.h"
@@ -157,6 +158,41 @@ TEST(CliFrames, NumbersBeyondTheirFieldAreUsageErrors) {
   }
   // A stop may go to every servo.
   EXPECT_EQ(Cli({"--bench", "spin", "0", "stop"}).status, cli::kExitOk);
+}
+
+// Regression: with the RS-485 bench killed mid-run, "stream 1 5" exited 0
+// after a second of records: a link lost while a command runs is a failure.
+TEST(CliFrames, ALinkLostDuringACommandIsAFailure) {
+  QProcess bench;
+  bench.start(QStringLiteral(VORNIX_SERVO_BENCH), {"--pty"});
+  ASSERT_TRUE(bench.waitForStarted(30000));
+  QByteArray pty;
+  for (int i = 0; i < 600 && !pty.contains('\n'); ++i) {
+    bench.waitForReadyRead(100);
+    pty += bench.readAllStandardOutput();
+  }
+  pty = pty.left(pty.indexOf('\n')).trimmed();
+  ASSERT_FALSE(pty.isEmpty()) << "the bench prints its pty path first";
+  QProcess cli;
+  cli.start(QStringLiteral(VORNIX_CLI),
+            {"--adapter", "rs485", "--port", QString::fromUtf8(pty), "--baud", "115200", "--json", "stream", "1", "4"});
+  ASSERT_TRUE(cli.waitForStarted(30000));
+  QByteArray out;
+  for (int i = 0; i < 600 && out.count('\n') < 3; ++i) {  // records arrive: the link works
+    cli.waitForReadyRead(100);
+    out += cli.readAllStandardOutput();
+  }
+  ASSERT_GE(out.count('\n'), 3) << out.toStdString();
+  bench.kill();
+  bench.waitForFinished(30000);
+  ASSERT_TRUE(cli.waitForFinished(60000));
+  out += cli.readAllStandardOutput();
+  EXPECT_EQ(cli.exitCode(), cli::kExitFailed);
+  const QList<QByteArray> lines = out.trimmed().split('\n');
+  const nlohmann::json doc = nlohmann::json::parse(lines.back().toStdString(), nullptr, false);
+  ASSERT_TRUE(doc.is_object()) << lines.back().toStdString();
+  EXPECT_EQ(doc["ok"], false);
+  EXPECT_FALSE(doc.value("link_lost", std::string()).empty()) << doc.dump();
 }
 
 }  // namespace

@@ -38,10 +38,11 @@ TEST_F(OneKeyOnBench, HealthyServoPasses) {
   EXPECT_EQ(r.angleMinus, -2025);
   EXPECT_EQ(r.overall, kPass);
   EXPECT_FALSE(r.stillTurning);
-  // Forward, stop, reverse, stop; the stream on and off; both locks, both queries.
+  EXPECT_EQ(r.version, "V1.0.2 bench servo 1");  // as the unit told it at the start
+  // Its identity; forward, stop, reverse, stop; the stream on and off; both locks, both queries.
   const QStringList sent = bench->SentLines();
   EXPECT_EQ(sent,
-            (QStringList{"00 01:a6 f4 01 ", "00 01:ee 02 00 ", "00 01:a6 00 ", "00 01:a6 00 00 ", "00 01:a6 0c fe ",
+            (QStringList{"00 01:f0 ", "00 01:a6 f4 01 ", "00 01:ee 02 00 ", "00 01:a6 00 ", "00 01:a6 00 00 ", "00 01:a6 0c fe ",
                          "00 01:a6 00 ", "00 01:a6 00 00 ", "00 01:ee 00 00 ", "00 01:a1 00 01 e8 09 ",
                          "00 01:4f 00 00 ", "00 01:a1 00 0f e8 09 ", "00 01:4f 00 00 "}));
 }
@@ -87,14 +88,18 @@ TEST_F(OneKeyOnBench, ServoThatDoesNotTurnTimesOutAndStillLocks) {
   EXPECT_EQ(r.overall, kFail);
 }
 
-TEST_F(OneKeyOnBench, SilentServoEndsByTheTimeOut) {
-  const OneKeyTestRecord r = Run("silent = yes\n", 1000);
-  EXPECT_EQ(r.direction, kFail);
-  EXPECT_EQ(r.sensor, kFail);
-  EXPECT_EQ(r.lockPlus, kFail);
-  EXPECT_EQ(r.lockMinus, kFail);
+// A silent unit used to take the whole rotation time-out and both locks to
+// fail; now its identity query fails it: asked three times, nothing else sent.
+TEST_F(OneKeyOnBench, SilentServoFailsAtItsIdentityQuery) {
+  const int64_t start = clock.NowUs();
+  const OneKeyTestRecord r = Run("silent = yes\n");
+  const int64_t tookMs = (clock.NowUs() - start) / 1000;
+  EXPECT_TRUE(r.noAnswer);
   EXPECT_EQ(r.overall, kFail);
-  EXPECT_EQ(SentCount("00 01:ee 00 00 "), 1);  // the stream is switched off again
+  EXPECT_EQ(r.direction, kNotJudged);
+  EXPECT_EQ(r.lockPlus, kNotJudged);
+  EXPECT_EQ(bench->SentLines(), (QStringList{"00 01:f0 ", "00 01:f0 ", "00 01:f0 "}));
+  EXPECT_LT(tookMs, 5000) << "a silent unit is told within 5 s";
 }
 
 TEST_F(OneKeyOnBench, ServoThatIgnoresTheStopIsStoppedOnceAndTimesOut) {

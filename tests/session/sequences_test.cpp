@@ -29,6 +29,9 @@ CanFrame AngleAnswer(int servo, int counts) {
   return Frame(uint32_t(servo), {0x38, uint8_t(raw), uint8_t(raw >> 8), 0, 0, 0, 0, 0});
 }
 
+// The whole identity in one final segment: "V1".
+CanFrame IdentityAnswer(int servo) { return Frame(uint32_t(servo), {0xF0, 0x80, 'V', '1', 0, 0, 0, 0}); }
+
 struct SequenceOnFakeClock : testing::Test {
   SequenceOnFakeClock() { bus.SetAdapter(std::make_shared<TakingAdapter>()); }
   QStringList Sent() { return TakeSentLines(bus); }
@@ -65,8 +68,9 @@ TEST_F(SequenceOnFakeClock, LockTestReadsTheLockedServosFirstAnswerTwentyMsAfter
   EXPECT_EQ(bus.Receive().UnreadCount(), 0);
 }
 
-// A silent servo's whole test on the fake clock: the turning half ends by
-// its time-out, the locks follow as the servo answers them.
+// A servo that tells its identity but never streams, its whole test on the
+// fake clock: the turning half ends by its time-out, the locks follow as the
+// servo answers them.
 struct OneKeySteps : SequenceOnFakeClock {
   static constexpr int64_t t0 = 1'000 * kMs;
   static constexpr int kTimeoutMs = 300;
@@ -80,9 +84,11 @@ struct OneKeySteps : SequenceOnFakeClock {
     QStringList sends;
   };
   std::vector<Step> Steps() {
-    const int64_t plus = t0 + kTimeoutMs * kMs, minus = plus + 2300 * kMs;
+    const int64_t answered = t0 + 2 * kMs;
+    const int64_t plus = answered + kTimeoutMs * kMs, minus = plus + 2300 * kMs;
     return {
-        {"start", t0, {}, {"00 01:a6 f4 01 ", "00 01:ee 02 00 "}},
+        {"start", t0, {}, {"00 01:f0 "}},
+        {"identity", answered, [this] { bus.StoreReceived(IdentityAnswer(1)); }, {"00 01:a6 f4 01 ", "00 01:ee 02 00 "}},
         {"time-out", plus, {}, {"00 01:ee 00 00 ", "00 01:a1 00 01 e8 09 "}},
         {"+178 query", plus + 2000 * kMs, {}, {"00 01:4f 00 00 "}},
         {"+178 answer", plus + 2020 * kMs, [this] { bus.StoreReceived(AngleAnswer(1, 2025)); }, {}},
@@ -95,7 +101,7 @@ struct OneKeySteps : SequenceOnFakeClock {
   void Run(const Step& step, size_t i) {
     if (step.before) step.before();
     if (i == 0) {
-      ASSERT_TRUE(test.Start(1, "V1", kTimeoutMs, step.atUs));
+      ASSERT_TRUE(test.Start(1, "OLD UNIT", kTimeoutMs, step.atUs));
       return;
     }
     EXPECT_EQ(test.NextTickUs() <= step.atUs, true) << step.name;
@@ -119,7 +125,11 @@ TEST_F(OneKeySteps, EachStepSendsItsFramesAtItsTime) {
   EXPECT_FALSE(session.SequenceRunning());
   const OneKeyTestRecord& r = test.Record();
   EXPECT_EQ(r.servo, 1);
-  EXPECT_EQ(r.version, "V1");
+  EXPECT_EQ(r.version, "V1");  // what the unit said, not what the window showed
+  EXPECT_EQ(r.versionShown, "OLD UNIT");
+  EXPECT_EQ(session.Roster().Servos(), std::vector<int>{1}) << "its answer is handled as any identity reply";
+  EXPECT_EQ(session.Roster().Texts().Text(1), "V1");
+  EXPECT_FALSE(r.noAnswer);
   EXPECT_EQ(r.direction, kFail);
   EXPECT_EQ(r.sensor, kFail);
   EXPECT_EQ(r.lockPlus, kPass);
@@ -130,8 +140,8 @@ TEST_F(OneKeySteps, EachStepSendsItsFramesAtItsTime) {
 }
 
 // Cancel at each step: nothing goes out afterwards but the stops of what the
-// test set going (the silent servo's turning half timed out with the servo
-// still turning forward), and the result says cancelled. The same sequence runs each
+// test set going (nothing while it asks for the identity; the turning half
+// timed out with the servo still turning forward), and the result says cancelled. The same sequence runs each
 // time: a start forgets everything of the last test.
 TEST_F(OneKeySteps, CancelAtEachStepSendsOnlyStopsAndEndsCancelled) {
   const QStringList speedStop = {"00 01:a6 00 ", "00 01:a6 00 00 "};
@@ -141,7 +151,9 @@ TEST_F(OneKeySteps, CancelAtEachStepSendsOnlyStopsAndEndsCancelled) {
     for (size_t i = 0; i <= cancelAfter; ++i) Run(steps[i], i);
     Sent();
     session.CancelSequence();  // as "全部停止" and Ctrl+C do
-    EXPECT_EQ(Sent(), cancelAfter == 0 ? speedStop + QStringList{"00 01:ee 00 00 "} : speedStop);
+    EXPECT_EQ(Sent(), cancelAfter == 0   ? QStringList{}
+                      : cancelAfter == 1 ? speedStop + QStringList{"00 01:ee 00 00 "}
+                                         : speedStop);
     EXPECT_FALSE(test.Running());
     EXPECT_TRUE(test.Cancelled());
     EXPECT_EQ(test.Record().overall, kFail);
@@ -156,12 +168,40 @@ TEST_F(OneKeySteps, CancelAtEachStepSendsOnlyStopsAndEndsCancelled) {
   }
 }
 
+// A unit that does not tell its identity is asked three times, 500 ms
+// apart, and fails 1500 ms after the start: nothing turns, nothing locks.
+TEST_F(SequenceOnFakeClock, SilentUnitFailsAtOnceAfterItsIdentityQueries) {
+  OneKeyTestSequence test(session, unshown);
+  ASSERT_TRUE(test.Start(1, "V1", 300, 0));
+  EXPECT_EQ(session.Ring().Owner(), RingUser::OneKeyTest) << "the segments are the test's";
+  QStringList sent = Sent();
+  int64_t now = 0;
+  for (int ticks = 0; test.Running() && ticks < 10000; ++ticks) {
+    now = test.NextTickUs();
+    test.Tick(now);
+    sent += Sent();
+  }
+  ASSERT_FALSE(test.Running());
+  EXPECT_EQ(sent, (QStringList{"00 01:f0 ", "00 01:f0 ", "00 01:f0 "}));
+  EXPECT_EQ(now, op_policy::kIdentityGiveUpMs * kMs);
+  const OneKeyTestRecord& r = test.Record();
+  EXPECT_TRUE(r.noAnswer);
+  EXPECT_EQ(r.overall, kFail);
+  EXPECT_EQ(r.direction, kNotJudged);
+  EXPECT_EQ(r.lockPlus, kNotJudged);
+  EXPECT_FALSE(test.Cancelled());
+  EXPECT_TRUE(session.Ring().DispatcherOwns());
+  EXPECT_FALSE(session.SequenceRunning());
+}
+
 TEST_F(SequenceOnFakeClock, OneKeyTestStreamsItsOwnServoWhoeverStreamedBefore) {
   OneKeyTestSequence test(session, unshown);
   session.SendStream(2, true, true);
   Sent();
   ASSERT_TRUE(test.Start(1, "", 300, 0));
-  EXPECT_EQ(Sent(), (QStringList{"00 01:a6 f4 01 ", "00 02:ee 00 00 ", "00 01:ee 02 00 "}));
+  bus.StoreReceived(IdentityAnswer(1));
+  test.Tick(test.NextTickUs());
+  EXPECT_EQ(Sent(), (QStringList{"00 01:f0 ", "00 01:a6 f4 01 ", "00 02:ee 00 00 ", "00 01:ee 02 00 "}));
   EXPECT_EQ(session.StreamOwner(), 1);
   EXPECT_EQ(session.SequenceServo(), 1);
   OneKeyTestSequence second(session, unshown);
@@ -172,7 +212,9 @@ TEST_F(SequenceOnFakeClock, OneKeyTestStreamsItsOwnServoWhoeverStreamedBefore) {
   session.SendStream(1, true, true);
   Sent();
   ASSERT_TRUE(test.Start(1, "", 300, 0));
-  EXPECT_EQ(Sent(), QStringList{"00 01:a6 f4 01 "});
+  bus.StoreReceived(IdentityAnswer(1));
+  test.Tick(test.NextTickUs());
+  EXPECT_EQ(Sent(), (QStringList{"00 01:f0 ", "00 01:a6 f4 01 "}));
 }
 
 TEST_F(SequenceOnFakeClock, CancelledLockTestSendsNothingMoreAndGivesTheRingBack) {
