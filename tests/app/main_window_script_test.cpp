@@ -210,7 +210,7 @@ TEST_F(ScriptWindow, SavedLogReplaysToTheSameFrames) {
 
 // A candump log chosen with a bare name was written as .txt, which python-can
 // refuses, and its stamps counted from the tool's start instead of the epoch.
-TEST_F(ScriptWindow, CandumpLogGetsItsSuffixAndEpochStampsThatPythonCanReads) {
+TEST_F(ScriptWindow, CandumpLogGetsItsSuffixAndEpochStampsThatPythonCanAndLog2ascRead) {
   bench.Controls().SetText(kScriptPath, Write("cmd.txt", "a6 00\n00 03:b1 01\n00 14 01 83:01 02\n"));
   Click(kRun);
   ASSERT_TRUE(WaitForIdle());
@@ -265,6 +265,28 @@ TEST_F(ScriptWindow, CandumpLogGetsItsSuffixAndEpochStampsThatPythonCanReads) {
   }
   // The script's frames, then the angle print's stop that ends the run.
   EXPECT_EQ(out.rfind(expected, 0), 0u) << "identifier, extended, data, stamp within an hour of now:\n" << out;
+
+  // can-utils' log2asc reads the same file: each sent frame becomes an ASC
+  // line "<stamp> 1 <ID>[x] Rx d <length> <bytes>".
+  const char* log2asc = "/usr/bin/log2asc";
+  if (access(log2asc, X_OK) != 0) GTEST_SKIP() << "no " << log2asc << " (Debian package can-utils)";
+  ChildProcess converter(log2asc, {"-I", log.toStdString(), "can0"});
+  ASSERT_TRUE(converter.Started());
+  const std::string asc = converter.ReadAll(60000);
+  ASSERT_EQ(converter.Wait(10000), 0) << asc;
+  std::vector<std::string> frameLines;
+  for (const QString& line : QString::fromStdString(asc).split('\n')) {
+    const QStringList fields = line.simplified().split(' ');
+    if (fields.size() >= 6 && fields[1] == "1" && fields[3] == "Rx") frameLines.push_back(fields.mid(2).join(' ').toStdString());
+  }
+  ASSERT_GE(frameLines.size(), sent.size()) << asc;
+  for (size_t i = 0; i < sent.size(); ++i) {
+    const auto& f = sent[i].frame;
+    QString want = QString::asprintf("%X%s Rx d %d", unsigned(f.Identifier()), f.format == kExtendedFormat ? "x" : "",
+                                     int(f.length));
+    for (int b = 0; b < f.length; ++b) want += QString::asprintf(" %02X", f.data[size_t(b)]);
+    EXPECT_EQ(frameLines[i], want.toStdString()) << asc;
+  }
 }
 
 }  // namespace
