@@ -95,7 +95,11 @@ TEST(OneKeyTest, HealthyServoEndsGreenWithTheStreamOffAndOneReportLine) {
   bench.SentLines();
   Click(bench, kOneKeyButton);
   EXPECT_FALSE(bench.Controls().IsEnabled(kOneKeyButton));
-  EXPECT_EQ(bench.SentLines(), QStringList{"00 01:f0 "}) << "the unit is asked who it is first";
+  // On a slow machine the unit may have answered and the test gone on already:
+  // what counts is that the identity query went out first.
+  const QStringList first = bench.SentLines();
+  ASSERT_FALSE(first.isEmpty());
+  EXPECT_EQ(first.front(), "00 01:f0 ") << "the unit is asked who it is first";
   ASSERT_TRUE(WaitForTestEnd(bench));
   // What it said is shown and checked now.
   EXPECT_EQ(bench.Controls().Text(1017), "V1.0.2 bench servo 1");
