@@ -63,7 +63,7 @@ int UsageError(const CLI::App& app, const CLI::Error& error, bool json, std::ost
   const std::string usage = UsageLine(command);
   if (json) {
     const std::string name = command == &app ? std::string() : command->get_name();
-    out << CompletedDocument({{"command", name}, {"usage", usage}}, kExitUsage, error.what()).dump() << "\n";
+    out << JsonLine(CompletedDocument({{"command", name}, {"usage", usage}}, kExitUsage, error.what())) << "\n";
   }
   err << "vornix-cli: " << error.what() << "\n" << usage << "\nRun with --help for more information.\n";
   return kExitUsage;

@@ -29,8 +29,10 @@ json CompletedDocument(json document, int status, const std::string& error) {
   return document;
 }
 
+std::string JsonLine(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
 void PrintDocument(const json& document, int status, const std::string& error) {
-  std::cout << CompletedDocument(document, status, error).dump() << "\n" << std::flush;
+  std::cout << JsonLine(CompletedDocument(document, status, error)) << "\n" << std::flush;
 }
 
 }  // namespace vornix::cli

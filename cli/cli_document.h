@@ -15,6 +15,10 @@ inline constexpr int kDocumentSchema = 1;
 // names no error yet, "error"; text values lose their trailing blanks.
 nlohmann::json CompletedDocument(nlohmann::json document, int status, const std::string& error = {});
 
+// One line of JSON. A text that is not UTF-8 (a file name, an argument as
+// typed) gets U+FFFD for its stray bytes rather than ending the run.
+std::string JsonLine(const nlohmann::json& value);
+
 // Prints the completed document as one line on stdout.
 void PrintDocument(const nlohmann::json& document, int status, const std::string& error = {});
 

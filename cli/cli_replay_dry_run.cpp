@@ -141,7 +141,7 @@ int RunReplayDryRun(const Command& c, const Output& output) {
       ++lines;
       if (output.json) {
         report.entry["line"] = lines;
-        std::cout << report.entry.dump() << "\n";
+        std::cout << JsonLine(report.entry) << "\n";
       } else {
         std::cout << "line " << lines << ": " << report.text << "\n";
       }
