@@ -48,12 +48,12 @@ TEST(CliArguments, UsageErrorsEndBeforeARun) {
 // An argument that is not UTF-8 ended the run with an uncaught exception
 // (exit 134) when its usage error was written as JSON.
 TEST(CliArguments, AUsageErrorIsOneJsonDocumentWhateverTheBytesTyped) {
-  const Read read = ReadArguments({"reg", "write", "5", "1", "2", "stre\x89" "am", "--json"});
+  const Read read = ReadArguments({"--adapter", "n\x89pe", "scan", "--json"});
   EXPECT_EQ(read.parsed.exitStatus, cli::kExitUsage);
   const nlohmann::json document = nlohmann::json::parse(read.out, nullptr, false);
   ASSERT_TRUE(document.is_object()) << read.out;
   EXPECT_EQ(document["exit_status"], cli::kExitUsage);
-  EXPECT_NE(document["error"].get<std::string>().find("stre\xEF\xBF\xBD" "am"), std::string::npos) << read.out;
+  EXPECT_NE(document["error"].get<std::string>().find("n\xEF\xBF\xBDpe"), std::string::npos) << read.out;
 }
 
 TEST(CliArguments, ARunCarriesWhatWasAsked) {
