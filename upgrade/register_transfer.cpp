@@ -77,7 +77,7 @@ class RegisterTransfer {
       // Only answers that arrive from the last frame on count for this block.
       if (i == kFramesPerBlock - 1) ring_.DiscardUnread();
       if (!job_.Send(FdUpgradeBlockData(job_.target, std::span<const uint8_t, kFdUpgradeDataLength>(
-                                                          block + i * kFdUpgradeDataLength, kFdUpgradeDataLength))))
+                                                         block + i * kFdUpgradeDataLength, kFdUpgradeDataLength))))
         return false;
       busy_wait_us(1000);
     }

@@ -117,8 +117,7 @@ TEST(UpgradeResultText, OnlyAVerificationThatRanBlamesTheImage) {
       {false, true, 99, true, "适配器拒收升级帧，升级中止！"},
   };
   for (const auto& c : cases)
-    EXPECT_STREQ(UpgradeResultText(c.success, c.verificationRan, c.progress, c.sendRefused), c.text)
-        << int(c.progress);
+    EXPECT_STREQ(UpgradeResultText(c.success, c.verificationRan, c.progress, c.sendRefused), c.text) << int(c.progress);
 }
 
 }  // namespace

@@ -444,8 +444,8 @@ TEST(UpgradeTransferRefusal, EndsAtTheFirstFrameTheAdapterRefuses) {
     TransferBench bench;
     bench.servo->TakeAtMost(c.taken);
     // The fast clock keeps a transfer that ran on to its time limits short.
-    const Outcome o = bench.Run(c.protocol, TestImage(4096 - (c.protocol == TransferProtocol::CommandFrames) * 2048),
-                                100);
+    const Outcome o =
+        bench.Run(c.protocol, TestImage(4096 - (c.protocol == TransferProtocol::CommandFrames) * 2048), 100);
     ASSERT_TRUE(o.finished);
     EXPECT_FALSE(o.success);
     EXPECT_EQ(o.text, "适配器拒收升级帧，升级中止！");
