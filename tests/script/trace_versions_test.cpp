@@ -359,7 +359,7 @@ TEST(UnversionedTrace, LinesOfTheVersionOneShapeAndEightDigitIdentifiers) {
     else
       skipped.push_back(NoFrameReason(line, ScriptFamily::Trace));
   }
-  EXPECT_EQ(reader.Trace().version, TraceVersion::None);
+  EXPECT_EQ(reader.Trace().version, TraceVersion::V1_0) << "its column-header comment names 1.0's columns";
   EXPECT_EQ(offsets, (std::vector<double>{0, 10, 20, 30, 3600000}));
   EXPECT_EQ(frames, (std::vector<Sent>{{2, kStandardFormat, {0xA1, 0xE8, 0x03}},
                                        {2, kStandardFormat, {0xEE, 1, 2, 3, 4, 5, 6, 7}},
@@ -373,6 +373,7 @@ TEST(UnversionedTrace, LinesOfTheVersionOneShapeAndEightDigitIdentifiers) {
     uint8_t format;
     double offset;
   } lines[] = {
+      {"     4)        30  18FF1234  1  01", 0x18FF1234, kExtendedFormat, 30},  // 1.0 read by its shape alone
       {"     1)         1.000 1  Rx    18FF1234 -  1    01", 0x18FF1234, kExtendedFormat, 1.0},
       {"      1      1059.900 DT 18FF1234 Rx 1  01", 0x18FF1234, kExtendedFormat, 1059.9},
       {"     1)   3600000.1 1  Rx        0002 -  1    01", 2, kStandardFormat, 3600000.1},
@@ -388,7 +389,60 @@ TEST(UnversionedTrace, LinesOfTheVersionOneShapeAndEightDigitIdentifiers) {
     EXPECT_EQ(line.timeStamp, c.offset);
     due.push_back(*RecordedOffsetUs(line));
   }
-  EXPECT_EQ(due[3] - due[2], 100) << "0.1 ms apart an hour in (single precision made it 0 or 250 us)";
+  EXPECT_EQ(due[4] - due[3], 100) << "0.1 ms apart an hour in (single precision made it 0 or 250 us)";
+}
+
+// Regression: an unversioned trace of a layout whose lines the fixed layouts
+// misread (1.2: a bus column and no "-") gave wrong frames. Its column-header
+// comment names the version's columns, and the lines are read with them; a
+// header that names no version's columns leaves the lines to their shape.
+TEST(UnversionedTrace, ColumnHeaderCommentChoosesTheLayout) {
+  ScriptFile file;
+  int cause = 0;
+  ASSERT_TRUE(file.Open(std::string(VORNIX_SCRIPT_FIXTURES) + "/pcan_v12_unversioned.trc", cause));
+  ScriptReader reader(ScriptFamily::Trace);
+  std::vector<Sent> frames;
+  std::vector<std::string> skipped;
+  std::string text;
+  while (file.ReadLine(text)) {
+    const ScriptLine line = reader.Read(text, 0);
+    if (line.kind == Kind::Comment) continue;
+    if (line.YieldsFrame())
+      frames.emplace_back(line.identifier, line.format, Data(line));
+    else
+      skipped.push_back(NoFrameReason(line, ScriptFamily::Trace));
+  }
+  EXPECT_EQ(reader.Trace().version, TraceVersion::V1_2);
+  EXPECT_EQ(frames, (std::vector<Sent>{{2, kStandardFormat, {0xA1, 0xE8, 0x03}},
+                                       {2, kStandardFormat, {0xEE, 1, 2, 3, 4, 5, 6, 7}},
+                                       {0x18FF1234, kExtendedFormat, {1}},
+                                       {5, kStandardFormat, {1, 2}}}));
+  EXPECT_EQ(skipped, (std::vector<std::string>{"identifier not below 0x100", "remote request", "error frame"}));
+
+  const struct {
+    std::vector<const char*> comment;
+    TraceVersion version;
+  } headers[] = {
+      {{";   Message Number", ";   |   Time Offset (ms)", ";   |   |   ID (hex)", ";   |   |   |   Data Length Code",
+        ";   |   |   |   |   Data Bytes (hex) ..."},
+       TraceVersion::V1_0},
+      {{";   MESSAGE NUMBER", ";   |   Time Offset (ms)", ";   |   |   Type", ";   |   |   |   ID (hex)",
+        ";   |   |   |   |   Data Length", ";   |   |   |   |   |   Data Bytes (hex) ..."},
+       TraceVersion::V1_1},
+      {{";   Message Number", ";   |   Time Offset (ms)", ";   |   |   Bus", ";   |   |   |   Type",
+        ";   |   |   |   |   ID (hex)", ";   |   |   |   |   |   Reserved",
+        ";   |   |   |   |   |   |   Data Length Code", ";   |   |   |   |   |   |   |   Data Bytes (hex) ..."},
+       TraceVersion::V1_3},
+      {{";   Message Number", ";   |   ID (hex)", ";   |   |   Data Bytes (hex) ..."}, TraceVersion::None},
+      {{";   Time Offset (ms)", ";   |   ID (hex)", ";   |   |   Data Length Code",
+        ";   |   |   |   Data Bytes (hex) ..."},
+       TraceVersion::None},
+  };
+  for (const auto& h : headers) {
+    TraceFormat format;
+    for (const char* line : h.comment) ReadTraceHeader(line, format);
+    EXPECT_EQ(format.version, h.version) << h.comment.front() << " ... " << h.comment.size() << " lines";
+  }
 }
 
 }  // namespace
