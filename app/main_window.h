@@ -54,8 +54,8 @@ class MessageSink;
 class ServoDialogHost;
 class SequenceTicker;
 class ServoListBox;
-class UpgradeBatch;
-class UpgradeBatchHost;
+class UpgradeBatchFrontEnd;
+class UpgradeBatchSequence;
 class UpgradeRun;
 class UpgradeTransfer;
 class WindowOpEvents;
@@ -284,7 +284,7 @@ class CVornixPCToolsDlg : public QDialog {
   // A manual row's frame from the fields as they were last read.
   bool SendManualRowFromFields(int row);
   void StopCycle();
-  friend class UpgradeBatchFromServoBox;
+  friend class UpgradeRequestFromFields;
   // MIT test and quadruped joint dialogs.
   void ConnectServoDialogHandlers();
   friend class MainWindowDialogHost;
@@ -339,10 +339,9 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<FileChooser> ownFiles_;
   std::unique_ptr<WindowOpEvents> events_;
   std::unique_ptr<UpgradeRun> upgrade_;
-  std::unique_ptr<UpgradeBatchHost> upgradeHost_;
-  std::unique_ptr<UpgradeBatch> upgradeBatch_;
+  std::unique_ptr<UpgradeBatchFrontEnd> upgradeFields_;
+  std::unique_ptr<UpgradeBatchSequence> upgradeBatch_;
   uint32_t crcPolynomial_;
-  bool upgradeBatchFirst_ = true;
   QString upgradeBatchReport_;  // the lines of the batch that runs
   int cycleRow_ = 0;  // the manual row the next cyclic tick tries first
   // Command scripts; the replay goes first on destruction, its worker with it.

@@ -22,6 +22,7 @@
 #include "ops/upgrade_run.h"
 #include "session/factory_sequence.h"
 #include "session/id_change_sequence.h"
+#include "session/upgrade_batch_sequence.h"
 #include "telemetry/telemetry_publisher.h"
 
 namespace vornix::cli {
@@ -219,9 +220,11 @@ class Runner {
                            c.registerFrames ? TransferProtocol::RegisterFrames : TransferProtocol::CommandFrames,
                            kImageCrcPolynomial};
     UpgradeRun run(link_.Bus());
-    ServoListBatch host(servos, request);
-    UpgradeBatch batch(run, host, events_);
-    const BatchState state = RunUpgradeBatch(context_, batch);
+    FixedUpgradeRequest sameRequest(request);
+    UpgradeBatchSequence batch(session_, run, sameRequest, events_);
+    // A batch over every servo closes with a pause and a scan.
+    const BatchState state =
+        RunUpgradeBatch(batch, servos, c.all ? op_policy::kBatchEndPauseMs : 0, clock_, context_.cancel);
     events_.EndProgress();
     json results = json::array();
     bool allSucceeded = state == BatchState::Done;
@@ -238,10 +241,7 @@ class Runner {
     document_["results"] = results;
     if (state == BatchState::Cancelled) return kExitCancelled;
     if (state == BatchState::NotStarted) return run.LastPreparation().fileProblem ? kExitFile : kExitFailed;
-    if (c.all) {
-      context_.Sleep(op_policy::kBatchEndPauseMs);
-      ScanInto("servos");
-    }
+    if (c.all) ScanInto("servos");
     table_ += TableLine(op_texts::kBatchDone);
     return allSucceeded ? kExitOk : kExitFailed;
   }
