@@ -341,31 +341,43 @@ TEST(TraceFixtures, EachFileVersionYieldsItsFramesAndWaits) {
 // ";$FILEVERSION" header ("N) offset ID DLC data"), yielded no frame at all.
 // Its lines are read by their shape; 8-digit identifiers are extended frames
 // there too, and an offset an hour in keeps its precision.
-TEST(UnversionedTrace, LinesOfTheVersionOneShapeAndEightDigitIdentifiers) {
-  ScriptFile file;
-  int cause = 0;
-  ASSERT_TRUE(file.Open(std::string(VORNIX_SCRIPT_FIXTURES) + "/pcan_v10_converter.trc", cause));
-  ScriptReader reader(ScriptFamily::Trace);
+// What a fixture's lines give, read as a run reads them.
+struct FixtureRead {
+  TraceVersion version = TraceVersion::None;
   std::vector<Sent> frames;
   std::vector<double> offsets;
-  std::vector<std::string> skipped;
+  std::vector<std::string> skipped;  // why each line without a frame gives none
+};
+
+FixtureRead ReadFixture(const char* name) {
+  FixtureRead read;
+  ScriptFile file;
+  int cause = 0;
+  EXPECT_TRUE(file.Open(std::string(VORNIX_SCRIPT_FIXTURES) + "/" + name, cause)) << name;
+  ScriptReader reader(ScriptFamily::Trace);
   std::string text;
   while (file.ReadLine(text)) {
     const ScriptLine line = reader.Read(text, 0);
     if (line.kind == Kind::Comment) continue;
-    if (line.timeStamp) offsets.push_back(*line.timeStamp);
+    if (line.timeStamp) read.offsets.push_back(*line.timeStamp);
     if (line.YieldsFrame())
-      frames.emplace_back(line.identifier, line.format, Data(line));
+      read.frames.emplace_back(line.identifier, line.format, Data(line));
     else
-      skipped.push_back(NoFrameReason(line, ScriptFamily::Trace));
+      read.skipped.push_back(NoFrameReason(line, ScriptFamily::Trace));
   }
-  EXPECT_EQ(reader.Trace().version, TraceVersion::V1_0) << "its column-header comment names 1.0's columns";
-  EXPECT_EQ(offsets, (std::vector<double>{0, 10, 20, 30, 3600000}));
-  EXPECT_EQ(frames, (std::vector<Sent>{{2, kStandardFormat, {0xA1, 0xE8, 0x03}},
-                                       {2, kStandardFormat, {0xEE, 1, 2, 3, 4, 5, 6, 7}},
-                                       {0x18FF1234, kExtendedFormat, {1}},
-                                       {5, kStandardFormat, {1, 2}}}));
-  EXPECT_EQ(skipped, std::vector<std::string>{"identifier not below 0x100"});
+  read.version = reader.Trace().version;
+  return read;
+}
+
+TEST(UnversionedTrace, LinesOfTheVersionOneShapeAndEightDigitIdentifiers) {
+  const FixtureRead read = ReadFixture("pcan_v10_converter.trc");
+  EXPECT_EQ(read.version, TraceVersion::V1_0) << "its column-header comment names 1.0's columns";
+  EXPECT_EQ(read.offsets, (std::vector<double>{0, 10, 20, 30, 3600000}));
+  EXPECT_EQ(read.frames, (std::vector<Sent>{{2, kStandardFormat, {0xA1, 0xE8, 0x03}},
+                                            {2, kStandardFormat, {0xEE, 1, 2, 3, 4, 5, 6, 7}},
+                                            {0x18FF1234, kExtendedFormat, {1}},
+                                            {5, kStandardFormat, {1, 2}}}));
+  EXPECT_EQ(read.skipped, std::vector<std::string>{"identifier not below 0x100"});
 
   const struct {
     const char* line;
@@ -397,27 +409,13 @@ TEST(UnversionedTrace, LinesOfTheVersionOneShapeAndEightDigitIdentifiers) {
 // comment names the version's columns, and the lines are read with them; a
 // header that names no version's columns leaves the lines to their shape.
 TEST(UnversionedTrace, ColumnHeaderCommentChoosesTheLayout) {
-  ScriptFile file;
-  int cause = 0;
-  ASSERT_TRUE(file.Open(std::string(VORNIX_SCRIPT_FIXTURES) + "/pcan_v12_unversioned.trc", cause));
-  ScriptReader reader(ScriptFamily::Trace);
-  std::vector<Sent> frames;
-  std::vector<std::string> skipped;
-  std::string text;
-  while (file.ReadLine(text)) {
-    const ScriptLine line = reader.Read(text, 0);
-    if (line.kind == Kind::Comment) continue;
-    if (line.YieldsFrame())
-      frames.emplace_back(line.identifier, line.format, Data(line));
-    else
-      skipped.push_back(NoFrameReason(line, ScriptFamily::Trace));
-  }
-  EXPECT_EQ(reader.Trace().version, TraceVersion::V1_2);
-  EXPECT_EQ(frames, (std::vector<Sent>{{2, kStandardFormat, {0xA1, 0xE8, 0x03}},
-                                       {2, kStandardFormat, {0xEE, 1, 2, 3, 4, 5, 6, 7}},
-                                       {0x18FF1234, kExtendedFormat, {1}},
-                                       {5, kStandardFormat, {1, 2}}}));
-  EXPECT_EQ(skipped, (std::vector<std::string>{"identifier not below 0x100", "remote request", "error frame"}));
+  const FixtureRead read = ReadFixture("pcan_v12_unversioned.trc");
+  EXPECT_EQ(read.version, TraceVersion::V1_2);
+  EXPECT_EQ(read.frames, (std::vector<Sent>{{2, kStandardFormat, {0xA1, 0xE8, 0x03}},
+                                            {2, kStandardFormat, {0xEE, 1, 2, 3, 4, 5, 6, 7}},
+                                            {0x18FF1234, kExtendedFormat, {1}},
+                                            {5, kStandardFormat, {1, 2}}}));
+  EXPECT_EQ(read.skipped, (std::vector<std::string>{"identifier not below 0x100", "remote request", "error frame"}));
 
   const struct {
     std::vector<const char*> comment;
