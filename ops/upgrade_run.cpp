@@ -89,10 +89,14 @@ void UpgradeBatch::Cancel() {
   state_ = BatchState::Cancelled;
 }
 
-void UpgradeBatch::Report(const UpgradeOutcome& outcome) {
+void ReportUpgradeOutcome(OpEvents& events, const UpgradeOutcome& outcome) {
   char prefix[24];
   std::snprintf(prefix, sizeof prefix, op_texts::kResultLine, outcome.servo);
-  events_.ResultLine(prefix + outcome.text, outcome.success);
+  events.ResultLine(prefix + outcome.text, outcome.success);
+}
+
+void UpgradeBatch::Report(const UpgradeOutcome& outcome) {
+  ReportUpgradeOutcome(events_, outcome);
   outcomes_.push_back(outcome);
 }
 
@@ -101,7 +105,7 @@ std::optional<int> ServoListBatch::Advance() {
   return servos_[++index_];
 }
 
-BatchState RunUpgradeBatch(const OpContext& context, UpgradeBatch& batch) {
+BatchState RunUpgradeBatch(const OpContext& context, TickedUpgradeBatch& batch) {
   BatchState state = batch.Begin();
   while (state == BatchState::Running) {
     if (!context.Sleep(op_policy::kUpgradePollMs)) {
