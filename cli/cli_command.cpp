@@ -3,15 +3,15 @@
 #include <QString>
 #include <cstdio>
 #include <iostream>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "cli/cli_document.h"
 #include "cli/cli_events.h"
 #include "cli/cli_frames.h"
-#include "ops/carried_send.h"
-#include "cli/cli_replay.h"
 #include "cli/cli_production_test.h"
+#include "cli/cli_replay.h"
+#include "ops/carried_send.h"
 #include "ops/factory.h"
 #include "ops/id_change.h"
 #include "ops/op_texts.h"
@@ -53,7 +53,11 @@ std::string Hex(std::string_view bytes) {
 class Runner {
  public:
   Runner(Link& link, const std::atomic<bool>& cancel, const Output& output)
-      : link_(link), context_{link.Bus(), clock_, &cancel}, session_(link.Bus(), clock_), output_(output), events_(link.Bus(), !output.json) {
+      : link_(link),
+        context_{link.Bus(), clock_, &cancel},
+        session_(link.Bus(), clock_),
+        output_(output),
+        events_(link.Bus(), !output.json) {
     document_["simulated"] = link.Simulated();
     document_["adapter"] = link.Kind();
   }
@@ -65,7 +69,8 @@ class Runner {
     int status = kExitOk;
     if (c.name == "scan") status = Scan();
     if (c.name == "set-id") status = SetId(c.servo, c.newId);
-    if (c.name == "factory") status = Factory(c.action == "save" ? FactoryOperation::Save : FactoryOperation::Restore, c.servo);
+    if (c.name == "factory")
+      status = Factory(c.action == "save" ? FactoryOperation::Save : FactoryOperation::Restore, c.servo);
     if (c.name == "restart") SendRestart(context_, c.servo), Say("restart", c.servo);
     if (c.name == "spin") Spin(c.servo, c.action);
     if (c.name == "stop-all") status = StopEveryServo(c.servos);
@@ -80,8 +85,10 @@ class Runner {
     if (context_.Cancelled()) status = kExitCancelled;
     link_.Bus().Log().TakeAll();
     if (!events_.messages.empty()) document_["messages"] = events_.messages;
-    if (output_.json) PrintDocument(document_, status, FailureText());
-    else if (c.name != "stream") std::cout << table_;  // the stream's records are its table
+    if (output_.json)
+      PrintDocument(document_, status, FailureText());
+    else
+      std::cout << table_;  // a stream's records are its table: after them only what failed
     return status;
   }
 
@@ -133,8 +140,8 @@ class Runner {
       const std::string_view text = texts_.Text(id);
       const bool duplicate =
           std::find(result.duplicates.begin(), result.duplicates.end(), id) != result.duplicates.end();
-      servos.push_back({{"id", id}, {"identity", IdentityText(text)}, {"identity_hex", Hex(text)},
-                        {"duplicate", duplicate}});
+      servos.push_back(
+          {{"id", id}, {"identity", IdentityText(text)}, {"identity_hex", Hex(text)}, {"duplicate", duplicate}});
       char row[8];
       std::snprintf(row, sizeof row, "%-4d ", id);
       table += row + (duplicate ? std::string(op_texts::kDuplicateId) : IdentityText(text)) + "\n";
@@ -157,7 +164,8 @@ class Runner {
     document_["servo_after"] = result.servoId;
     document_["version"] = result.confirmed ? result.versionText : op_texts::kIdChangeFailed;
     table_ += (result.confirmed ? std::string(op_texts::kIdChanged) + " " + result.versionText
-                                : std::string(op_texts::kIdChangeFailed)) + "\n";
+                                : std::string(op_texts::kIdChangeFailed)) +
+              "\n";
     ScanInto("servos");
     return result.confirmed ? kExitOk : kExitFailed;
   }
@@ -207,7 +215,8 @@ class Runner {
       servos = lastScan_;
       table_.clear();
     }
-    UpgradeRequest request{c.file, c.registerFrames ? TransferProtocol::RegisterFrames : TransferProtocol::CommandFrames,
+    UpgradeRequest request{c.file,
+                           c.registerFrames ? TransferProtocol::RegisterFrames : TransferProtocol::CommandFrames,
                            kImageCrcPolynomial};
     UpgradeRun run(link_.Bus());
     ServoListBatch host(servos, request);
@@ -218,7 +227,10 @@ class Runner {
     bool allSucceeded = state == BatchState::Done;
     for (size_t i = 0; i < batch.Outcomes().size(); ++i) {
       const UpgradeOutcome& o = batch.Outcomes()[i];
-      results.push_back({{"servo", o.servo}, {"started", o.started}, {"success", o.success}, {"result", o.text},
+      results.push_back({{"servo", o.servo},
+                         {"started", o.started},
+                         {"success", o.success},
+                         {"result", o.text},
                          {"line", events_.lines[i]}});
       allSucceeded = allSucceeded && o.success;
       table_ += events_.lines[i] + "\n";
@@ -241,8 +253,8 @@ class Runner {
     const auto print = [&](const StreamedStatus& s) {
       // The selected servo's stream, as the window publishes it.
       if (telemetry) telemetry->Publish(RecordKind::Info, servo, s.status.values.View());
-      json record = {{"schema", kDocumentSchema}, {"servo", servo}, {"time_us", s.timeUs},
-                     {"simulated", link_.Simulated()}};
+      json record = {
+          {"schema", kDocumentSchema}, {"servo", servo}, {"time_us", s.timeUs}, {"simulated", link_.Simulated()}};
       for (const TelemetryValue& v : s.status.values.View()) record[std::string(v.key)] = v.value;
       lines += record.dump();
       lines += '\n';
@@ -253,7 +265,11 @@ class Runner {
       std::cout.write(lines.data(), std::streamsize(lines.size())).flush();
       lines.clear();
     };
-    const int count = StreamStatus(context_, servo, int(seconds * 1000), print, endBatch);
+    // The session holds who streams: switched on, read, switched off through it.
+    link_.Bus().Receive().DiscardUnread();
+    session_.SendStream(servo, true, true);
+    const int count = ReadStatusStream(context_, servo, int(seconds * 1000), print, endBatch);
+    session_.SendStream(servo, false, false);
     std::cout.flush();
     document_["servo"] = servo;
     document_["records"] = count;
