@@ -19,6 +19,7 @@
 #include "ops/scan.h"
 #include "ops/servo_commands.h"
 #include "ops/status_stream.h"
+#include "ops/parallel_upgrade.h"
 #include "ops/upgrade_run.h"
 #include "session/factory_sequence.h"
 #include "session/id_change_sequence.h"
@@ -220,7 +221,10 @@ class Runner {
                            kImageCrcPolynomial};
     UpgradeRun run(link_.Bus());
     ServoListBatch host(servos, request);
-    UpgradeBatch batch(run, host, events_);
+    UpgradeBatch oneAfterTheOther(run, host, events_);
+    std::optional<ParallelUpgradeBatch> atOnce;
+    if (c.parallel) atOnce.emplace(link_.Bus(), link_.Rates(), servos, request, events_);
+    TickedUpgradeBatch& batch = atOnce ? static_cast<TickedUpgradeBatch&>(*atOnce) : oneAfterTheOther;
     const BatchState state = RunUpgradeBatch(context_, batch);
     events_.EndProgress();
     json results = json::array();
@@ -237,7 +241,7 @@ class Runner {
     }
     document_["results"] = results;
     if (state == BatchState::Cancelled) return kExitCancelled;
-    if (state == BatchState::NotStarted) return run.LastPreparation().fileProblem ? kExitFile : kExitFailed;
+    if (state == BatchState::NotStarted) return batch.FirstPreparation().fileProblem ? kExitFile : kExitFailed;
     if (c.all) {
       context_.Sleep(op_policy::kBatchEndPauseMs);
       ScanInto("servos");

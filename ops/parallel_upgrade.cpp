@@ -76,6 +76,11 @@ BatchState ParallelUpgradeBatch::Tick() {
   return state_;
 }
 
+const UpgradePreparation& ParallelUpgradeBatch::FirstPreparation() const {
+  static const UpgradePreparation kNone;
+  return members_.empty() ? kNone : members_.front().run->LastPreparation();
+}
+
 void ParallelUpgradeBatch::Cancel() {
   for (Member& member : members_) {
     member.run->Stop();

@@ -35,6 +35,7 @@ class ParallelUpgradeBatch : public TickedUpgradeBatch {
   BatchState Tick() override;
   void Cancel() override;
   const std::vector<UpgradeOutcome>& Outcomes() const override { return outcomes_; }
+  const UpgradePreparation& FirstPreparation() const override;
 
  private:
   struct Member {

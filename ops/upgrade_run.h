@@ -79,6 +79,8 @@ class TickedUpgradeBatch {
   // Stops the running transfers; the batch reports nothing more.
   virtual void Cancel() = 0;
   virtual const std::vector<UpgradeOutcome>& Outcomes() const = 0;
+  // What the first servo's checks found; after Begin returned NotStarted, why.
+  virtual const UpgradePreparation& FirstPreparation() const = 0;
 };
 
 // The line of one servo's outcome: "ID:03 " and its text.
@@ -94,6 +96,7 @@ class UpgradeBatch : public TickedUpgradeBatch {
   void Cancel() override;
 
   const std::vector<UpgradeOutcome>& Outcomes() const override { return outcomes_; }
+  const UpgradePreparation& FirstPreparation() const override { return run_.LastPreparation(); }
 
  private:
   BatchState StartCurrent(bool first);
