@@ -108,16 +108,26 @@ struct TimedAdapter : FrameAdapter {
   std::vector<std::pair<int64_t, CanFrame>> sent;
 };
 
+// A pacer on a bus whose adapter records the times, on a clock that moves only when the pacer sleeps.
+struct PacedBus {
+  explicit PacedBus(const sim::LinkConfig& link)
+      : adapter(std::make_shared<TimedAdapter>(now)),
+        pacer(bus, link, [this] { return now.load(); }, [this](int64_t us) { now += us; }) {
+    bus.SetAdapter(adapter);
+  }
+  std::atomic<int64_t> now{0};
+  FrameBus bus;
+  std::shared_ptr<TimedAdapter> adapter;
+  SendPacer pacer;
+};
+
 // Four senders at once, on a clock that moves only when the pacer sleeps:
 // every frame reaches the adapter whole, once, and never before the link has
 // carried all frames before it, less the lead.
 TEST(SendPacer, NeverAsksTheLinkForMoreThanItsRate) {
-  std::atomic<int64_t> now{0};
-  FrameBus bus;
-  auto adapter = std::make_shared<TimedAdapter>(now);
-  bus.SetAdapter(adapter);
-  const sim::LinkConfig link{sim::LinkKind::kCanFd, 1000000, 5000000};
-  SendPacer pacer(bus, link, [&] { return now.load(); }, [&](int64_t us) { now += us; });
+  PacedBus paced({sim::LinkKind::kCanFd, 1000000, 5000000});
+  SendPacer& pacer = paced.pacer;
+  auto& adapter = paced.adapter;
   std::vector<std::thread> senders;
   for (int s = 0; s < 4; ++s)
     senders.emplace_back([&, s] {
@@ -137,17 +147,13 @@ TEST(SendPacer, NeverAsksTheLinkForMoreThanItsRate) {
     carried = std::max(carried, at) + pacer.WireTimeUs(frame);
     EXPECT_EQ(frame.data[0], next[frame.id[0]]++) << "each sender's frames in its order";
   }
-  EXPECT_GE(now.load(), carried - SendPacer::kLeadUs - pacer.WireTimeUs(adapter->sent.back().second));
+  EXPECT_GE(paced.now.load(), carried - SendPacer::kLeadUs - pacer.WireTimeUs(adapter->sent.back().second));
 }
 
 // A frame from the bus while frames of the tool wait for the wire pushes them back by its time on it.
 TEST(SendPacer, AReceivedFrameTakesItsTimeOnTheWire) {
-  std::atomic<int64_t> now{0};
-  FrameBus bus;
-  auto adapter = std::make_shared<TimedAdapter>(now);
-  bus.SetAdapter(adapter);
-  const sim::LinkConfig link{sim::LinkKind::kClassicCan, 1000000, 0};
-  SendPacer pacer(bus, link, [&] { return now.load(); }, [&](int64_t us) { now += us; });
+  PacedBus paced({sim::LinkKind::kClassicCan, 1000000, 0});
+  SendPacer& pacer = paced.pacer;
   CanFrame frame = CanFrame::Make(1, kStandardFormat, {1, 2, 3, 4, 5, 6, 7, 8});
   const int64_t wire = pacer.WireTimeUs(frame);
   const int frames = int(SendPacer::kLeadUs / wire) + 2;
@@ -156,7 +162,7 @@ TEST(SendPacer, AReceivedFrameTakesItsTimeOnTheWire) {
   received.length = 8;
   pacer.NoteReceived(received);
   pacer.Send(frame);
-  EXPECT_EQ(adapter->sent.back().first, (frames + 1) * wire - SendPacer::kLeadUs);
+  EXPECT_EQ(paced.adapter->sent.back().first, (frames + 1) * wire - SendPacer::kLeadUs);
 }
 
 }  // namespace
