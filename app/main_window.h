@@ -53,8 +53,8 @@ class MessageSink;
 class ServoDialogHost;
 class SequenceTicker;
 class ServoListBox;
-class UpgradeBatch;
-class UpgradeBatchHost;
+class UpgradeBatchFrontEnd;
+class UpgradeBatchSequence;
 class UpgradeRun;
 class UpgradeTransfer;
 class WindowOpEvents;
@@ -267,6 +267,7 @@ class CVornixPCToolsDlg : public QDialog {
   // Ends a running transfer without success (release, close).
   void StopUpgradeTransfer();
   void EndUpgradeBatch();
+  void ShowServoProgress();
   void ReleaseAdapter();
   // Frames the adapter did not take since the connect, said once in the status label.
   void ShowSendFailuresOnce();
@@ -280,7 +281,7 @@ class CVornixPCToolsDlg : public QDialog {
   // A manual row's frame from the fields as they were last read.
   bool SendManualRowFromFields(int row);
   void StopCycle();
-  friend class UpgradeBatchFromServoBox;
+  friend class UpgradeRequestFromFields;
   // MIT test and quadruped joint dialogs.
   void ConnectServoDialogHandlers();
   friend class MainWindowDialogHost;
@@ -335,11 +336,11 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<FileChooser> ownFiles_;
   std::unique_ptr<WindowOpEvents> events_;
   std::unique_ptr<UpgradeRun> upgrade_;
-  std::unique_ptr<UpgradeBatchHost> upgradeHost_;
-  std::unique_ptr<UpgradeBatch> upgradeBatch_;
+  std::unique_ptr<UpgradeBatchFrontEnd> upgradeFields_;
+  std::unique_ptr<UpgradeBatchSequence> upgradeBatch_;
   uint32_t crcPolynomial_;
-  bool upgradeBatchFirst_ = true;
   QString upgradeBatchReport_;  // the lines of the batch that runs
+  QString upgradeInfoBase_;     // the info box before the batch began
   int cycleRow_ = 0;  // the manual row the next cyclic tick tries first
   // Command scripts; the replay goes first on destruction, its worker with it.
   std::unique_ptr<ScriptRunState> scriptState_;

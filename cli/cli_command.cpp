@@ -19,10 +19,10 @@
 #include "ops/scan.h"
 #include "ops/servo_commands.h"
 #include "ops/status_stream.h"
-#include "ops/parallel_upgrade.h"
 #include "ops/upgrade_run.h"
 #include "session/factory_sequence.h"
 #include "session/id_change_sequence.h"
+#include "session/upgrade_batch_sequence.h"
 #include "telemetry/telemetry_publisher.h"
 
 namespace vornix::cli {
@@ -220,12 +220,12 @@ class Runner {
                            c.registerFrames ? TransferProtocol::RegisterFrames : TransferProtocol::CommandFrames,
                            kImageCrcPolynomial};
     UpgradeRun run(link_.Bus());
-    ServoListBatch host(servos, request);
-    UpgradeBatch oneAfterTheOther(run, host, events_);
-    std::optional<ParallelUpgradeBatch> atOnce;
-    if (c.parallel) atOnce.emplace(link_.Bus(), link_.Rates(), servos, request, events_);
-    TickedUpgradeBatch& batch = atOnce ? static_cast<TickedUpgradeBatch&>(*atOnce) : oneAfterTheOther;
-    const BatchState state = RunUpgradeBatch(context_, batch);
+    FixedUpgradeRequest sameRequest(request);
+    UpgradeBatchSequence batch(session_, run, sameRequest, events_);
+    // A batch over every servo closes with a pause and a scan.
+    const AllAtOnce atOnce{link_.Bus(), link_.Rates(), OpClock()};
+    const BatchState state = RunUpgradeBatch(batch, servos, c.all ? op_policy::kBatchEndPauseMs : 0, clock_,
+                                             context_.cancel, c.parallel ? &atOnce : nullptr);
     events_.EndProgress();
     json results = json::array();
     bool allSucceeded = state == BatchState::Done;
@@ -242,10 +242,7 @@ class Runner {
     document_["results"] = results;
     if (state == BatchState::Cancelled) return kExitCancelled;
     if (state == BatchState::NotStarted) return batch.FirstPreparation().fileProblem ? kExitFile : kExitFailed;
-    if (c.all) {
-      context_.Sleep(op_policy::kBatchEndPauseMs);
-      ScanInto("servos");
-    }
+    if (c.all) ScanInto("servos");
     table_ += TableLine(op_texts::kBatchDone);
     return allSucceeded ? kExitOk : kExitFailed;
   }

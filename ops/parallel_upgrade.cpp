@@ -81,6 +81,13 @@ const UpgradePreparation& ParallelUpgradeBatch::FirstPreparation() const {
   return members_.empty() ? kNone : members_.front().run->LastPreparation();
 }
 
+std::vector<ServoPercent> ParallelUpgradeBatch::RunningServos() const {
+  std::vector<ServoPercent> running;
+  for (const Member& member : members_)
+    if (!member.ended) running.push_back({member.servo, std::max(0, member.shownProgress)});
+  return running;
+}
+
 void ParallelUpgradeBatch::Cancel() {
   for (Member& member : members_) {
     member.run->Stop();

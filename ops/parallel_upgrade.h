@@ -15,6 +15,11 @@
 
 namespace vornix {
 
+struct ServoPercent {
+  int servo = 0;
+  int percent = 0;
+};
+
 class ParallelUpgradeBatch : public TickedUpgradeBatch {
  public:
   // The list is cut at the entry 254, as one after the other; `link` gives the
@@ -36,6 +41,8 @@ class ParallelUpgradeBatch : public TickedUpgradeBatch {
   void Cancel() override;
   const std::vector<UpgradeOutcome>& Outcomes() const override { return outcomes_; }
   const UpgradePreparation& FirstPreparation() const override;
+  // The servos whose transfers still run, in the list's order, with their progress as last ticked.
+  std::vector<ServoPercent> RunningServos() const;
 
  private:
   struct Member {

@@ -28,8 +28,8 @@
 #include <thread>
 #include <vector>
 
-#include "ops/parallel_upgrade.h"
 #include "ops/upgrade_run.h"
+#include "session/upgrade_batch_sequence.h"
 #include "servo/commands.h"
 #include "servo/frames.h"
 #include "servo/register_id.h"
@@ -166,7 +166,7 @@ Timing RunOnce(TransferProtocol protocol, BenchProvider& provider, const std::st
   return timing;
 }
 
-// The command line's `upgrade --all`: the operations layer's batch over
+// The command line's `upgrade --all`: the session's batch over
 // `servos` servos, standard frames; how long each servo took, from the batch's
 // start or the previous servo's result line to its own.
 struct ResultTimes : OpEvents {
@@ -184,13 +184,13 @@ std::vector<double> RunBatch(int servos, BenchProvider& provider, const std::str
   std::vector<int> ids;
   for (int i = 0; i < servos; ++i) ids.push_back(kServo + i);
   UpgradeRun run(link.Bus());
-  ServoListBatch host(ids, {imagePath, TransferProtocol::CommandFrames, kImageCrcPolynomial});
+  FixedUpgradeRequest request({imagePath, TransferProtocol::CommandFrames, kImageCrcPolynomial});
   ResultTimes events;
-  UpgradeBatch batch(run, host, events);
   OpClock clock;
-  const OpContext context{link.Bus(), clock};
+  ServoSession session(link.Bus(), clock);
+  UpgradeBatchSequence batch(session, run, request, events);
   const auto start = Clock::now();
-  RunUpgradeBatch(context, batch);
+  RunUpgradeBatch(batch, ids, 0, clock, nullptr);
   std::vector<double> perServoMs;
   for (size_t i = 0; i < events.at.size(); ++i)
     perServoMs.push_back(
@@ -241,10 +241,14 @@ double RunParallel(int servos, TransferProtocol protocol, BenchProvider& provide
   if (!link.Connected()) return 0;
   std::vector<int> ids;
   for (int i = 0; i < servos; ++i) ids.push_back(kServo + i);
+  UpgradeRun run(link.Bus());
+  FixedUpgradeRequest request({imagePath, protocol, kImageCrcPolynomial});
   ResultTimes events;
-  ParallelUpgradeBatch batch(link.Bus(), provider.Link(), ids, {imagePath, protocol, kImageCrcPolynomial}, events);
   OpClock clock;
-  if (RunUpgradeBatch({link.Bus(), clock}, batch) != BatchState::Done || events.failures > 0) return 0;
+  ServoSession session(link.Bus(), clock);
+  UpgradeBatchSequence batch(session, run, request, events);
+  const AllAtOnce atOnce{link.Bus(), provider.Link(), clock};
+  if (RunUpgradeBatch(batch, ids, 0, clock, nullptr, &atOnce) != BatchState::Done || events.failures > 0) return 0;
   if (!provider.firstSent_ || !provider.lastVerifySent_) return 0;
   return std::chrono::duration<double, std::milli>(*provider.lastVerifySent_ - *provider.firstSent_).count();
 }

@@ -1,5 +1,5 @@
-// Every listed servo upgraded at the same time on the simulated bench,
-// through the tool's own transport: each servo's own faults end only its own
+// The session's upgrade batch of every listed servo at the same time, in its
+// blocking form, on the simulated bench through the tool's own transport: each servo's own faults end only its own
 // transfer, every other servo receives the image byte for byte, and no
 // success is ever claimed falsely.
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <map>
 #include <thread>
 
-#include "ops/parallel_upgrade.h"
+#include "session/upgrade_batch_sequence.h"
 #include "servo/register_id.h"
 #include "tests/support/bench_connection.h"
 #include "tests/support/recorded_events.h"
@@ -53,8 +53,8 @@ struct ServoProgressEvents : RecordedEvents {
   std::map<int, std::vector<int>> progress;
 };
 
-struct Parallel : testing::Test {
-  explicit Parallel(const std::string& benchFile = BenchFile()) : bench(benchFile, true) {
+struct Parallel : testing::Test, UpgradeBatchFrontEnd {
+  explicit Parallel(const std::string& benchFile = BenchFile()) : bench(benchFile, true), run(bench.bus) {
     QFile file(dir.filePath("fw.bin"));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     for (int i = 0; i < 6144; ++i) image.push_back(uint8_t(i * 13 + 7));
@@ -66,8 +66,18 @@ struct Parallel : testing::Test {
   std::vector<uint8_t> image;
   UpgradeRequest request;
   BenchConnection bench;
+  std::optional<UpgradeRequest> BeforeStart(int) override { return request; }
+  // The specified limits and pauses ten times shorter; the frames' pacing stays real.
+  BatchState Run(std::vector<int> servos, int speedUp = 10) {
+    const AllAtOnce atOnce{bench.bus, kCanFd, OpClock(speedUp)};
+    return RunUpgradeBatch(batch, std::move(servos), 0, bench.clock, &cancel, &atOnce);
+  }
+
+  UpgradeRun run;
   ServoProgressEvents events;
   std::atomic<bool> cancel{false};
+  ServoSession session{bench.bus, bench.clock};
+  UpgradeBatchSequence batch{session, run, *this, events};
 };
 
 std::vector<int> AllServos() {
@@ -79,10 +89,8 @@ std::vector<int> AllServos() {
 void RunFaultMatrix(Parallel& t, TransferProtocol protocol) {
   const bool blocks = protocol == TransferProtocol::RegisterFrames;
   t.request.protocol = protocol;
-  ParallelUpgradeBatch batch(t.bench.bus, kCanFd, AllServos(), t.request, t.events);
-  // The specified limits and pauses ten times shorter; the frames' pacing stays real.
-  batch.SetClock(OpClock(10));
-  EXPECT_EQ(RunUpgradeBatch({t.bench.bus, t.bench.clock, &t.cancel}, batch), BatchState::Done);
+  EXPECT_EQ(t.Run(AllServos()), BatchState::Done);
+  const UpgradeBatchSequence& batch = t.batch;
   ASSERT_EQ(batch.Outcomes().size(), std::size(kServos));
   std::map<int, UpgradeOutcome> byServo;
   for (const UpgradeOutcome& o : batch.Outcomes()) byServo[o.servo] = o;
@@ -119,8 +127,7 @@ TEST_F(Parallel, RegisterFramesFaultMatrixEveryOtherServoUpgrades) {
 // The list stops at the entry 254; a servo refused by its own checks gets its
 // line at once and the others go on.
 TEST_F(Parallel, AnEntryRefusedBeforeItsTransferGetsItsLine) {
-  ParallelUpgradeBatch batch(bench.bus, kCanFd, {1, 0, 6, 254, 8}, request, events);
-  EXPECT_EQ(RunUpgradeBatch({bench.bus, bench.clock, &cancel}, batch), BatchState::Done);
+  EXPECT_EQ(Run({1, 0, 6, 254, 8}), BatchState::Done);
   ASSERT_EQ(events.lines.size(), 3);
   EXPECT_EQ(events.lines[0], "ID:00 设备号错误！");
   EXPECT_TRUE(events.lines.contains("ID:01 升级成功！"));
@@ -129,9 +136,10 @@ TEST_F(Parallel, AnEntryRefusedBeforeItsTransferGetsItsLine) {
 }
 
 TEST_F(Parallel, ARefusedFirstServoStartsNoBatch) {
-  ParallelUpgradeBatch batch(bench.bus, kCanFd, {0, 1}, request, events);
-  EXPECT_EQ(RunUpgradeBatch({bench.bus, bench.clock, &cancel}, batch), BatchState::NotStarted);
+  EXPECT_EQ(Run({0, 1}), BatchState::NotStarted);
   EXPECT_TRUE(events.lines.isEmpty());
+  EXPECT_FALSE(session.SequenceRunning());
+  EXPECT_TRUE(session.Ring().DispatcherOwns());
   EXPECT_TRUE(bench.bench.ReceivedImage(1, false).empty());
 }
 
@@ -139,7 +147,6 @@ TEST_F(Parallel, ARefusedFirstServoStartsNoBatch) {
 // all: no success, no verification asked for, and nothing more goes out.
 TEST_F(Parallel, CancelStopsEveryTransferWithoutSuccess) {
   request.protocol = TransferProtocol::RegisterFrames;
-  ParallelUpgradeBatch batch(bench.bus, kCanFd, AllServos(), request, events);
   std::thread canceller([this] {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const auto started = [this] {
@@ -150,8 +157,10 @@ TEST_F(Parallel, CancelStopsEveryTransferWithoutSuccess) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     cancel = true;
   });
-  EXPECT_EQ(RunUpgradeBatch({bench.bus, bench.clock, &cancel}, batch), BatchState::Cancelled);
+  EXPECT_EQ(Run(AllServos()), BatchState::Cancelled);
   canceller.join();
+  EXPECT_FALSE(session.SequenceRunning());
+  EXPECT_TRUE(session.Ring().DispatcherOwns()) << "the ring is given back";
   // Servo 4 refuses its start at once and may have its line; nobody succeeds.
   for (const QString& line : events.lines) EXPECT_EQ(line, "ID:04 设备无响应！");
   const size_t sent = bench.bench.History().size();
