@@ -13,6 +13,7 @@
 
 #include "dialogs/bus_monitor_dialog.h"
 #include "dialogs/live_plot_dialog.h"
+#include "dialogs/log_view.h"
 #include "tests/support/bench_window.h"
 
 namespace vornix {
@@ -103,7 +104,11 @@ TEST(BenchViews, MonitorRowsAndPlotCurvesFillWhileTheServosStream) {
   plot->hide();
   const uint64_t counted = monitor->Monitor().FrameCount();
   const size_t kept = plot->Samples().Ring(1)->Size();
-  QTest::qWait(400);
+  // As long as it takes the log timer to move another 2,000 lines of the
+  // streaming into the log view, on a busy machine too.
+  LogView* log = bench.Controls().As<LogView>(kLogView);
+  const size_t logged = log->LineCount();
+  ASSERT_TRUE(WaitUntil([&] { return log->LineCount() >= logged + 2000; }, 60000)) << log->LineCount();
   EXPECT_EQ(monitor->Monitor().FrameCount(), counted);
   EXPECT_EQ(plot->Samples().Ring(1)->Size(), kept);
   bench.window->ToggleAnglePrint();
