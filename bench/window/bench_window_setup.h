@@ -79,7 +79,7 @@ struct StallProbe {
   void Explain(double lateMs) {
     ++over16;
     const ThreadMark now = ThreadMark::Now();
-    char text[300];
+    char text[700];
     int n = std::snprintf(text, sizeof text,
                           "stall %.1f ms at %.1f s: the window's thread ran %.1f ms of it; %ld page faults (%ld major), "
                           "%ld preemptions",
@@ -87,8 +87,9 @@ struct StallProbe {
                           now.majorFaults - armed.majorFaults, now.preempted - armed.preempted);
     if (auto* app = TimedApplication::Instance()) {
       const TimedApplication::Delivery longest = app->TakeLongest();
-      std::snprintf(text + n, sizeof text - n, "; longest event %.1f ms (type %d to %s)", longest.ms,
-                    longest.eventType, qPrintable(longest.receiver));
+      std::snprintf(text + n, sizeof text - n, "; longest event %.1f ms (type %d to %s)%s%s", longest.ms,
+                    longest.eventType, qPrintable(longest.receiver), longest.blockedIn.isEmpty() ? "" : ", in ",
+                    qPrintable(longest.blockedIn));
     }
     stalls.emplace_back(text);
   }

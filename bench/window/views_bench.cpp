@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -73,6 +74,7 @@ void Run(int views, int seconds, int plotWindow) {
     wall.start();
   });
   const int half = seconds * 500;
+  QEventLoop run;
   QTimer sampler;
   QObject::connect(&sampler, &QTimer::timeout, [&] {
     if (!wall.isValid()) return;
@@ -84,12 +86,18 @@ void Run(int views, int seconds, int plotWindow) {
       benchShare = 100.0 * (CpuClockSeconds(bench.Pid(), false) - bench0) / s;
       probe.clock.start();
       probe.Arm();
+      if (auto* app = TimedApplication::Instance()) app->StartWatch();
     }
-    if (wall.elapsed() >= 2 * half) QCoreApplication::quit();
+    if (wall.elapsed() < 2 * half) return;
+    // A loop of its own: QCoreApplication::quit() would first close the
+    // window, whose closing (a release, the settings written and flushed to
+    // disk) is no stall of a running tool.
+    probe.stopped = true;
+    if (auto* app = TimedApplication::Instance()) app->StopWatch();
+    run.quit();
   });
   sampler.start(100);
-  QCoreApplication::exec();
-  probe.stopped = true;
+  run.exec();
   std::printf(
       "views %s, %d s: the tool %.1f %% of a core (window thread %.1f, receive thread %.1f, others %.1f), the "
       "servo bench's process %.1f %% (first half); longest stall (second half) %.2f ms (%ld above 16 ms); RSS %.1f "
