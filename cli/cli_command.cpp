@@ -3,15 +3,16 @@
 #include <QString>
 #include <cstdio>
 #include <iostream>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "cli/cli_document.h"
 #include "cli/cli_events.h"
 #include "cli/cli_frames.h"
-#include "ops/carried_send.h"
-#include "cli/cli_replay.h"
 #include "cli/cli_production_test.h"
+#include "cli/cli_send_account.h"
+#include "cli/cli_replay.h"
+#include "ops/carried_send.h"
 #include "ops/factory.h"
 #include "ops/id_change.h"
 #include "ops/op_texts.h"
@@ -22,6 +23,7 @@
 #include "ops/upgrade_run.h"
 #include "session/factory_sequence.h"
 #include "session/id_change_sequence.h"
+#include "session/upgrade_batch_sequence.h"
 #include "telemetry/telemetry_publisher.h"
 
 namespace vornix::cli {
@@ -53,19 +55,23 @@ std::string Hex(std::string_view bytes) {
 class Runner {
  public:
   Runner(Link& link, const std::atomic<bool>& cancel, const Output& output)
-      : link_(link), context_{link.Bus(), clock_, &cancel}, session_(link.Bus(), clock_), output_(output), events_(link.Bus(), !output.json) {
+      : link_(link),
+        context_{link.Bus(), clock_, &cancel},
+        session_(link.Bus(), clock_),
+        output_(output),
+        events_(link.Bus(), !output.json),
+        account_(link.Bus()) {
     document_["simulated"] = link.Simulated();
     document_["adapter"] = link.Kind();
   }
 
   int Run(const Command& c) {
     document_["command"] = c.name;
-    notSentBefore_ = NotSentSinceOpen();
-    link_.Bus().TakeLinkLoss();  // a loss before the command is not this command's
     int status = kExitOk;
     if (c.name == "scan") status = Scan();
     if (c.name == "set-id") status = SetId(c.servo, c.newId);
-    if (c.name == "factory") status = Factory(c.action == "save" ? FactoryOperation::Save : FactoryOperation::Restore, c.servo);
+    if (c.name == "factory")
+      status = Factory(c.action == "save" ? FactoryOperation::Save : FactoryOperation::Restore, c.servo);
     if (c.name == "restart") SendRestart(context_, c.servo), Say("restart", c.servo);
     if (c.name == "spin") Spin(c.servo, c.action);
     if (c.name == "stop-all") status = StopEveryServo(c.servos);
@@ -73,15 +79,17 @@ class Runner {
     if (c.name == "stream") status = Stream(c.servo, c.seconds, c.plotJuggler);
     if (c.name == "send") status = Send(c);
     if (c.name == "mit" || c.name == "joint") status = RunMitCommand(c, context_, document_, table_);
-    if (c.name == "reg") status = RunRegisterCommand(c, context_, events_, document_, table_);
+    if (c.name == "reg") status = RunRegisterCommand(c, session_, context_.cancel, events_, document_, table_);
     if (c.name == "action") status = RunActionCommand(c, context_, events_, document_, table_);
     if (c.name == "replay") status = RunReplay(c, link_.Bus(), *context_.cancel, events_, document_, table_);
     status = CountWhatDidNotGoOut(status);
     if (context_.Cancelled()) status = kExitCancelled;
     link_.Bus().Log().TakeAll();
     if (!events_.messages.empty()) document_["messages"] = events_.messages;
-    if (output_.json) PrintDocument(document_, status, FailureText());
-    else if (c.name != "stream") std::cout << table_;  // the stream's records are its table
+    if (output_.json)
+      PrintDocument(document_, status, FailureText());
+    else
+      std::cout << table_;  // a stream's records are its table: after them only what failed
     return status;
   }
 
@@ -101,25 +109,12 @@ class Runner {
         std::string(what) + (NotSent() == 0 ? " sent to servo " : " not sent to servo ") + std::to_string(servo) + "\n";
   }
 
-  // Frames handed to the bus that did not go out: the adapter refused them,
-  // or the link could not carry them whole.
-  uint64_t NotSentSinceOpen() const { return link_.Bus().SendFailures() + link_.Bus().NotCarried(); }
-  uint64_t NotSent() const { return NotSentSinceOpen() - notSentBefore_; }
+  uint64_t NotSent() const { return account_.NotSent(); }
 
   // A command whose frames did not all go out, or whose link was lost while
   // it ran, has failed, whatever answers it saw.
   int CountWhatDidNotGoOut(int status) {
-    const uint64_t notSent = NotSent();
-    const std::string lost = link_.Bus().TakeLinkLoss();
-    if (notSent > 0) {
-      document_["frames_not_sent"] = notSent;
-      table_ += std::to_string(notSent) + " frame(s) not sent: refused by the adapter or not carried by the link\n";
-    }
-    if (!lost.empty()) {
-      document_["link_lost"] = lost;
-      table_ += "link lost: " + lost + "\n";
-    }
-    if ((notSent > 0 || !lost.empty()) && status == kExitOk) return kExitFailed;
+    if (account_.Close(document_, table_) && status == kExitOk) return kExitFailed;
     return status;
   }
 
@@ -133,8 +128,8 @@ class Runner {
       const std::string_view text = texts_.Text(id);
       const bool duplicate =
           std::find(result.duplicates.begin(), result.duplicates.end(), id) != result.duplicates.end();
-      servos.push_back({{"id", id}, {"identity", IdentityText(text)}, {"identity_hex", Hex(text)},
-                        {"duplicate", duplicate}});
+      servos.push_back(
+          {{"id", id}, {"identity", IdentityText(text)}, {"identity_hex", Hex(text)}, {"duplicate", duplicate}});
       char row[8];
       std::snprintf(row, sizeof row, "%-4d ", id);
       table += row + (duplicate ? std::string(op_texts::kDuplicateId) : IdentityText(text)) + "\n";
@@ -157,7 +152,8 @@ class Runner {
     document_["servo_after"] = result.servoId;
     document_["version"] = result.confirmed ? result.versionText : op_texts::kIdChangeFailed;
     table_ += (result.confirmed ? std::string(op_texts::kIdChanged) + " " + result.versionText
-                                : std::string(op_texts::kIdChangeFailed)) + "\n";
+                                : std::string(op_texts::kIdChangeFailed)) +
+              "\n";
     ScanInto("servos");
     return result.confirmed ? kExitOk : kExitFailed;
   }
@@ -207,18 +203,24 @@ class Runner {
       servos = lastScan_;
       table_.clear();
     }
-    UpgradeRequest request{c.file, c.registerFrames ? TransferProtocol::RegisterFrames : TransferProtocol::CommandFrames,
+    UpgradeRequest request{c.file,
+                           c.registerFrames ? TransferProtocol::RegisterFrames : TransferProtocol::CommandFrames,
                            kImageCrcPolynomial};
     UpgradeRun run(link_.Bus());
-    ServoListBatch host(servos, request);
-    UpgradeBatch batch(run, host, events_);
-    const BatchState state = RunUpgradeBatch(context_, batch);
+    FixedUpgradeRequest sameRequest(request);
+    UpgradeBatchSequence batch(session_, run, sameRequest, events_);
+    // A batch over every servo closes with a pause and a scan.
+    const BatchState state =
+        RunUpgradeBatch(batch, servos, c.all ? op_policy::kBatchEndPauseMs : 0, clock_, context_.cancel);
     events_.EndProgress();
     json results = json::array();
     bool allSucceeded = state == BatchState::Done;
     for (size_t i = 0; i < batch.Outcomes().size(); ++i) {
       const UpgradeOutcome& o = batch.Outcomes()[i];
-      results.push_back({{"servo", o.servo}, {"started", o.started}, {"success", o.success}, {"result", o.text},
+      results.push_back({{"servo", o.servo},
+                         {"started", o.started},
+                         {"success", o.success},
+                         {"result", o.text},
                          {"line", events_.lines[i]}});
       allSucceeded = allSucceeded && o.success;
       table_ += events_.lines[i] + "\n";
@@ -226,10 +228,7 @@ class Runner {
     document_["results"] = results;
     if (state == BatchState::Cancelled) return kExitCancelled;
     if (state == BatchState::NotStarted) return run.LastPreparation().fileProblem ? kExitFile : kExitFailed;
-    if (c.all) {
-      context_.Sleep(op_policy::kBatchEndPauseMs);
-      ScanInto("servos");
-    }
+    if (c.all) ScanInto("servos");
     table_ += TableLine(op_texts::kBatchDone);
     return allSucceeded ? kExitOk : kExitFailed;
   }
@@ -241,8 +240,8 @@ class Runner {
     const auto print = [&](const StreamedStatus& s) {
       // The selected servo's stream, as the window publishes it.
       if (telemetry) telemetry->Publish(RecordKind::Info, servo, s.status.values.View());
-      json record = {{"schema", kDocumentSchema}, {"servo", servo}, {"time_us", s.timeUs},
-                     {"simulated", link_.Simulated()}};
+      json record = {
+          {"schema", kDocumentSchema}, {"servo", servo}, {"time_us", s.timeUs}, {"simulated", link_.Simulated()}};
       for (const TelemetryValue& v : s.status.values.View()) record[std::string(v.key)] = v.value;
       lines += record.dump();
       lines += '\n';
@@ -253,7 +252,11 @@ class Runner {
       std::cout.write(lines.data(), std::streamsize(lines.size())).flush();
       lines.clear();
     };
-    const int count = StreamStatus(context_, servo, int(seconds * 1000), print, endBatch);
+    // The session holds who streams: switched on, read, switched off through it.
+    link_.Bus().Receive().DiscardUnread();
+    session_.SendStream(servo, true, true);
+    const int count = ReadStatusStream(context_, servo, int(seconds * 1000), print, endBatch);
+    session_.SendStream(servo, false, false);
     std::cout.flush();
     document_["servo"] = servo;
     document_["records"] = count;
@@ -287,7 +290,7 @@ class Runner {
   IdentityTextTable texts_;
   CollectedServos listing_;
   std::vector<int> lastScan_;
-  uint64_t notSentBefore_ = 0;
+  SendAccount account_;  // opened with the runner: one runner runs one command
   json document_ = json::object();
   std::string table_;
 };

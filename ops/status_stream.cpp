@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "ops/servo_commands.h"
 #include "servo/commands.h"
 #include "servo/replies.h"
 #include "transport/clock.h"
@@ -21,15 +20,15 @@ bool IsStreamedStatus(const FrameRecord& frame, int servo) {
 }
 }  // namespace
 
-int StreamStatus(const OpContext& context, int servo, int durationMs,
-                 const std::function<void(const StreamedStatus&)>& onStatus, const std::function<void()>& onBatchEnd) {
+int ReadStatusStream(const OpContext& context, int servo, int durationMs,
+                     const std::function<void(const StreamedStatus&)>& onStatus,
+                     const std::function<void()>& onBatchEnd) {
   ReceiveState& ring = context.bus.Receive();
   const auto wanted = [servo](const FrameRecord& frame) { return IsStreamedStatus(frame, servo); };
-  ring.DiscardUnread();
-  SendAnglePrint(context, servo, true);
   int count = 0;
   const int64_t end = context.clock.NowUs() + int64_t(durationMs) * 1000;
-  for (int64_t now = context.clock.NowUs(); now < end && !context.Cancelled(); now = context.clock.NowUs()) {
+  for (int64_t now = context.clock.NowUs(); now < end && !context.Cancelled() && !context.bus.LinkLossPending();
+       now = context.clock.NowUs()) {
     if (!ring.WaitForUnread(std::chrono::microseconds(std::min(end - now, kLongestRingWaitUs)), wanted)) continue;
     FrameRecord frame;
     int batch = 0;
@@ -43,7 +42,6 @@ int StreamStatus(const OpContext& context, int servo, int durationMs,
     // One sleep, not cut into slices: a cancel waits at most this long.
     context.clock.SleepMs(int(std::min<int64_t>(kBatchGatherMs, (end - context.clock.NowUs()) / 1000)));
   }
-  SendAnglePrint(context, servo, false);
   return count;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A servo's status stream for a while: switched on, each status frame of that
-// servo decoded as it arrives, switched off again.
+// A servo's status stream read for a while: each status frame of that servo
+// decoded as it arrives. Whoever switched the stream on switches it off.
 
 #include <functional>
 
@@ -14,11 +14,11 @@ struct StreamedStatus {
   DecodedStatus status;
 };
 
-// Runs for `durationMs` of the context's clock, or until cancelled; returns
-// how many status frames were handed on. The frames come in batches, each
+// Runs for `durationMs` of the context's clock, until cancelled or until the
+// link is lost; returns how many status frames were handed on. The frames come in batches, each
 // ended by `onBatchEnd` (when given), the moment to show them.
-int StreamStatus(const OpContext& context, int servo, int durationMs,
-                 const std::function<void(const StreamedStatus&)>& onStatus,
-                 const std::function<void()>& onBatchEnd = {});
+int ReadStatusStream(const OpContext& context, int servo, int durationMs,
+                     const std::function<void(const StreamedStatus&)>& onStatus,
+                     const std::function<void()>& onBatchEnd = {});
 
 }  // namespace vornix

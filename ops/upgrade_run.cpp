@@ -96,21 +96,4 @@ void UpgradeBatch::Report(const UpgradeOutcome& outcome) {
   outcomes_.push_back(outcome);
 }
 
-std::optional<int> ServoListBatch::Advance() {
-  if (index_ + 1 >= servos_.size()) return std::nullopt;
-  return servos_[++index_];
-}
-
-BatchState RunUpgradeBatch(const OpContext& context, UpgradeBatch& batch) {
-  BatchState state = batch.Begin();
-  while (state == BatchState::Running) {
-    if (!context.Sleep(op_policy::kUpgradePollMs)) {
-      batch.Cancel();
-      return BatchState::Cancelled;
-    }
-    state = batch.Tick();
-  }
-  return state;
-}
-
 }  // namespace vornix

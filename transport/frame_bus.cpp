@@ -69,12 +69,15 @@ void FrameBus::ReportLinkLost(std::string cause) {
   {
     std::lock_guard lock(lossGuard_);
     linkLoss_ = std::move(cause);
+    linkLossPending_.store(true);
   }
+  receive_.WakeWaiters();
   if (QObject* target = notifyTarget_.load()) QCoreApplication::postEvent(target, new QEvent(WM_LINK_LOST));
 }
 
 std::string FrameBus::TakeLinkLoss() {
   std::lock_guard lock(lossGuard_);
+  linkLossPending_.store(false);
   return std::exchange(linkLoss_, {});
 }
 

@@ -56,11 +56,14 @@ class FrameBus {
   // For lines of another shape (raw serial bytes); appends and notifies.
   void PublishLogText(std::string_view text, Notify notify = Notify::kNow);
 
-  // The receive thread found its link gone: the cause is kept and the
-  // notification target gets WM_LINK_LOST, so the window releases it.
+  // The receive thread found its link gone: the cause is kept, every reader
+  // waiting on the ring is woken, and the notification target gets
+  // WM_LINK_LOST, so the window releases it.
   void ReportLinkLost(std::string cause);
   // The cause of the last loss, emptied by taking it.
   std::string TakeLinkLoss();
+  // Whether a loss was reported and its cause not taken yet.
+  bool LinkLossPending() const { return linkLossPending_.load(); }
 
   // The most data bytes the connected adapter carries whole in one frame (64 without one).
   int MaxDataLength() const;
@@ -95,6 +98,7 @@ class FrameBus {
   std::atomic<uint64_t> notCarried_{0};
   std::mutex lossGuard_;
   std::string linkLoss_;
+  std::atomic<bool> linkLossPending_{false};
 };
 
 }  // namespace vornix

@@ -86,7 +86,7 @@ bool ReceiveState::WaitForUnread(std::chrono::microseconds timeout, const FrameW
   Waiter self{wanted};
   self.next = waiters_;
   waiters_ = &self;
-  stored_.wait_for(lock, timeout, [&self] { return self.found; });
+  stored_.wait_for(lock, timeout, [&self] { return self.found || self.woken; });
   for (Waiter** w = &waiters_; *w != nullptr; w = &(*w)->next) {
     if (*w == &self) {
       *w = self.next;
@@ -94,6 +94,14 @@ bool ReceiveState::WaitForUnread(std::chrono::microseconds timeout, const FrameW
     }
   }
   return self.found;
+}
+
+void ReceiveState::WakeWaiters() {
+  {
+    std::lock_guard lock(ringLock_);
+    for (Waiter* w = waiters_; w != nullptr; w = w->next) w->woken = true;
+  }
+  stored_.notify_all();
 }
 
 LastRxFrame ReceiveState::CopyLast() const {

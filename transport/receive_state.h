@@ -39,6 +39,8 @@ class ReceiveState {
   // one is there. Only such a frame wakes the reader, and the receive thread
   // wakes it itself as it stores the frame.
   bool WaitForUnread(std::chrono::microseconds timeout, const FrameWanted& wanted = {}) const;
+  // Ends every such wait at once (the link is gone): each returns what it found.
+  void WakeWaiters();
 
   LastRxFrame CopyLast() const;
   uint32_t RxSeen() const;
@@ -51,6 +53,7 @@ class ReceiveState {
   struct Waiter {
     const FrameWanted& wanted;
     bool found = false;
+    bool woken = false;
     Waiter* next = nullptr;
   };
 

@@ -161,38 +161,43 @@ TEST(CliFrames, NumbersBeyondTheirFieldAreUsageErrors) {
 }
 
 // Regression: with the RS-485 bench killed mid-run, "stream 1 5" exited 0
-// after a second of records: a link lost while a command runs is a failure.
-TEST(CliFrames, ALinkLostDuringACommandIsAFailure) {
-  QProcess bench;
-  bench.start(QStringLiteral(VORNIX_SERVO_BENCH), {"--pty"});
-  ASSERT_TRUE(bench.waitForStarted(30000));
-  QByteArray pty;
-  for (int i = 0; i < 600 && !pty.contains('\n'); ++i) {
-    bench.waitForReadyRead(100);
-    pty += bench.readAllStandardOutput();
-  }
-  pty = pty.left(pty.indexOf('\n')).trimmed();
-  ASSERT_FALSE(pty.isEmpty()) << "the bench prints its pty path first";
-  QProcess cli;
-  cli.start(QStringLiteral(VORNIX_CLI),
-            {"--adapter", "rs485", "--port", QString::fromUtf8(pty), "--baud", "115200", "--json", "stream", "1", "4"});
-  ASSERT_TRUE(cli.waitForStarted(30000));
-  QByteArray out;
-  for (int i = 0; i < 600 && out.count('\n') < 3; ++i) {  // records arrive: the link works
-    cli.waitForReadyRead(100);
+// after a second of records, and later ran on for its seconds: a link lost
+// while a command runs ends it at once, as a failure, in both output forms.
+// The stream asks for ten minutes; the deadline below is one.
+TEST(CliFrames, ALinkLostDuringAStreamEndsItAsAFailure) {
+  for (const bool json : {true, false}) {
+    SCOPED_TRACE(json ? "--json" : "table");
+    QProcess bench;
+    const QString pty = StartPtyBench(bench);
+    ASSERT_FALSE(pty.isEmpty()) << "the bench prints its pty path first";
+    QStringList args{"--adapter", "rs485", "--port", pty, "--baud", "115200"};
+    if (json) args << "--json";
+    QProcess cli;
+    cli.start(QStringLiteral(VORNIX_CLI), args + QStringList{"stream", "1", "600"});
+    ASSERT_TRUE(cli.waitForStarted(30000));
+    QByteArray out;
+    for (int i = 0; i < 600 && out.count('\n') < 3; ++i) {  // records arrive: the link works
+      cli.waitForReadyRead(100);
+      out += cli.readAllStandardOutput();
+    }
+    ASSERT_GE(out.count('\n'), 3) << out.toStdString();
+    bench.kill();
+    bench.waitForFinished(30000);
+    const bool ended = cli.waitForFinished(60000);
+    if (!ended) cli.kill(), cli.waitForFinished(30000);
+    ASSERT_TRUE(ended) << "the stream ran on after its link was lost";
     out += cli.readAllStandardOutput();
+    EXPECT_EQ(cli.exitCode(), cli::kExitFailed);
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    if (json) {
+      const nlohmann::json doc = nlohmann::json::parse(lines.back().toStdString(), nullptr, false);
+      ASSERT_TRUE(doc.is_object()) << lines.back().toStdString();
+      EXPECT_EQ(doc["ok"], false);
+      EXPECT_FALSE(doc.value("link_lost", std::string()).empty()) << doc.dump();
+    } else {
+      EXPECT_TRUE(out.contains("\nlink lost: ")) << out.toStdString();
+    }
   }
-  ASSERT_GE(out.count('\n'), 3) << out.toStdString();
-  bench.kill();
-  bench.waitForFinished(30000);
-  ASSERT_TRUE(cli.waitForFinished(60000));
-  out += cli.readAllStandardOutput();
-  EXPECT_EQ(cli.exitCode(), cli::kExitFailed);
-  const QList<QByteArray> lines = out.trimmed().split('\n');
-  const nlohmann::json doc = nlohmann::json::parse(lines.back().toStdString(), nullptr, false);
-  ASSERT_TRUE(doc.is_object()) << lines.back().toStdString();
-  EXPECT_EQ(doc["ok"], false);
-  EXPECT_FALSE(doc.value("link_lost", std::string()).empty()) << doc.dump();
 }
 
 }  // namespace
