@@ -9,6 +9,7 @@
 // the plot's sample memory and the resident memory.
 //
 //   views_bench [seconds per run, default 40] [plot window in s, default 10]
+//               [only one run: 0 closed, 1 monitor, 2 plot, 3 both]
 #include <unistd.h>
 
 #include <QComboBox>
@@ -146,7 +147,8 @@ int main(int argc, char** argv) {
   double load[3] = {};
   if (getloadavg(load, 3) > 0)
     std::printf("load average %.2f %.2f %.2f on %ld cores\n", load[0], load[1], load[2], sysconf(_SC_NPROCESSORS_ONLN));
+  const int only = argc > 3 ? std::atoi(argv[3]) : -1;
   for (int views : {vornix::kNone, vornix::kMonitor, vornix::kPlot, vornix::kBoth})
-    vornix::Run(views, seconds, plotWindow);
+    if (only < 0 || views == only) vornix::Run(views, seconds, plotWindow);
   return 0;
 }
