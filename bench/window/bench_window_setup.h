@@ -80,11 +80,12 @@ struct StallProbe {
     ++over16;
     const ThreadMark now = ThreadMark::Now();
     char text[700];
-    int n = std::snprintf(text, sizeof text,
-                          "stall %.1f ms at %.1f s: the window's thread ran %.1f ms of it; %ld page faults (%ld major), "
-                          "%ld preemptions",
-                          lateMs, armedNs / 1e9, now.cpuMs - armed.cpuMs, now.minorFaults - armed.minorFaults,
-                          now.majorFaults - armed.majorFaults, now.preempted - armed.preempted);
+    int n =
+        std::snprintf(text, sizeof text,
+                      "stall %.1f ms at %.1f s: the window's thread ran %.1f ms of it; %ld page faults (%ld major), "
+                      "%ld preemptions",
+                      lateMs, armedNs / 1e9, now.cpuMs - armed.cpuMs, now.minorFaults - armed.minorFaults,
+                      now.majorFaults - armed.majorFaults, now.preempted - armed.preempted);
     if (auto* app = TimedApplication::Instance()) {
       const TimedApplication::Delivery longest = app->TakeLongest();
       std::snprintf(text + n, sizeof text - n, "; longest event %.1f ms (type %d to %s)%s%s", longest.ms,

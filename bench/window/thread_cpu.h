@@ -49,6 +49,13 @@ inline std::set<pid_t> ThreadIds() {
   return ids;
 }
 
+// The threads of this process that are not in `before`.
+inline std::set<pid_t> NewThreads(const std::set<pid_t>& before) {
+  std::set<pid_t> now = ThreadIds();
+  for (pid_t tid : before) now.erase(tid);
+  return now;
+}
+
 // The share of one core, in percent, that each group of threads used between
 // two snapshots over `wallSeconds`: the window's thread (the main one), the
 // threads in `receive` (those the connect started), the others, and the

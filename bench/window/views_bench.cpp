@@ -12,10 +12,8 @@
 //               [only one run: 0 closed, 1 monitor, 2 plot, 3 both]
 #include <unistd.h>
 
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +25,6 @@
 #include "bench/window/timed_application.h"
 #include "dialogs/bus_monitor_dialog.h"
 #include "dialogs/live_plot_dialog.h"
-#include "transport/frame_bus.h"
 
 namespace vornix {
 namespace {
@@ -40,18 +37,9 @@ void Run(int views, int seconds, int plotWindow) {
   const bool viewsOpen = views == kBoth;
   QString text = QStringLiteral("[bench]\n");
   for (int id = 1; id <= 3; ++id) text += QStringLiteral("[servo %1]\nstream_rate_hz = 1000\n").arg(id);
-  ServoBenchProcess bench(text);
-  if (bench.Pty().isEmpty()) std::printf("vornix-servo-bench gave no pty\n"), std::exit(1);
-
-  FrameBus bus;
-  QuietMessages messages;
-  QTemporaryDir folder;
-  CVornixPCToolsDlg window(MainWindowContext{bus, messages, folder.path(), 19872});
-  window.show();
-  const std::set<pid_t> before = ThreadIds();
-  if (!bench.Connect(window, bus)) std::printf("not connected to %s\n", qPrintable(bench.Pty())), std::exit(1);
-  std::set<pid_t> receive = ThreadIds();
-  for (pid_t tid : before) receive.erase(tid);
+  ServoBenchWindow bench(text, 19872);
+  CVornixPCToolsDlg& window = bench.Window();
+  const std::set<pid_t>& receive = bench.ReceiveThreads();
   if (views & kMonitor) window.OpenBusMonitor();
   if (views & kPlot) {
     window.OpenLivePlot();
@@ -70,7 +58,7 @@ void Run(int views, int seconds, int plotWindow) {
   QElapsedTimer wall;
   QTimer::singleShot(1000, [&] {
     times0 = TakeProcessTimes();
-    bench0 = CpuClockSeconds(bench.Pid(), false);
+    bench0 = CpuClockSeconds(bench.BenchPid(), false);
     rss0 = ResidentMb();
     wall.start();
   });
@@ -84,7 +72,7 @@ void Run(int views, int seconds, int plotWindow) {
     if (!probe.clock.isValid() && wall.elapsed() >= half) {
       const double s = wall.elapsed() / 1000.0;
       shares = SharesBetween(times0, TakeProcessTimes(), receive, s);
-      benchShare = 100.0 * (CpuClockSeconds(bench.Pid(), false) - bench0) / s;
+      benchShare = 100.0 * (CpuClockSeconds(bench.BenchPid(), false) - bench0) / s;
       probe.clock.start();
       probe.Arm();
       if (auto* app = TimedApplication::Instance()) app->StartWatch();
@@ -103,8 +91,8 @@ void Run(int views, int seconds, int plotWindow) {
       "views %s, %d s: the tool %.1f %% of a core (window thread %.1f, receive thread %.1f, others %.1f), the "
       "servo bench's process %.1f %% (first half); longest stall (second half) %.2f ms (%ld above 16 ms); RSS %.1f "
       "MB at the start, peak %.1f MB",
-      kViewNames[views], seconds, shares.total, shares.window, shares.receive, shares.others, benchShare,
-      probe.worstMs, probe.over16, rss0, peakRss);
+      kViewNames[views], seconds, shares.total, shares.window, shares.receive, shares.others, benchShare, probe.worstMs,
+      probe.over16, rss0, peakRss);
   if (viewsOpen)
     std::printf("; plot samples %.2f MB for a %d s window; monitor %zu rows, %llu frames counted, %s", peakPlotMb,
                 plotWindow, window.BusMonitor()->Monitor().Rows().size(),
@@ -132,7 +120,6 @@ void Run(int views, int seconds, int plotWindow) {
                 redrawMax, paintSum / kRounds, paintMax);
   }
   window.ToggleAnglePrint();
-  window.OnRelease();
 }
 
 }  // namespace

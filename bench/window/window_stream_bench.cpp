@@ -54,12 +54,6 @@ void Measure(CVornixPCToolsDlg& window, int seconds, const std::set<pid_t>& rece
   window.ToggleAnglePrint();
 }
 
-std::set<pid_t> NewThreads(const std::set<pid_t>& before) {
-  std::set<pid_t> now = ThreadIds();
-  for (pid_t tid : before) now.erase(tid);
-  return now;
-}
-
 }  // namespace
 }  // namespace vornix
 
@@ -81,18 +75,10 @@ int main(int argc, char** argv) {
     Measure(bench.Window(), seconds, NewThreads(before));
   }
   {
-    ServoBenchProcess servoBench(benchText);
-    FrameBus bus;
-    QuietMessages messages;
-    QTemporaryDir folder;
-    CVornixPCToolsDlg window(MainWindowContext{bus, messages, folder.path(), 19871});
-    window.show();
-    const std::set<pid_t> before = ThreadIds();
-    if (!servoBench.Connect(window, bus)) return std::printf("not connected to the servo bench\n"), 1;
-    window.Controls().As<QComboBox>(main_ids::kServoId)->setEditText(QStringLiteral("1"));
+    ServoBenchWindow bench(benchText, 19871);
+    bench.Window().Controls().As<QComboBox>(main_ids::kServoId)->setEditText(QStringLiteral("1"));
     std::printf("vornix-servo-bench as a separate process over \"485\" (the tool alone), %d s a span:\n", seconds);
-    Measure(window, seconds, NewThreads(before));
-    window.OnRelease();
+    Measure(bench.Window(), seconds, bench.ReceiveThreads());
   }
   return 0;
 }
