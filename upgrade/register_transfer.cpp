@@ -7,7 +7,6 @@
 
 #include "servo/commands.h"
 #include "servo/replies.h"
-#include "transport/clock.h"
 #include "upgrade/image_crc.h"
 #include "upgrade/transfer_job.h"
 
@@ -30,7 +29,7 @@ enum class Sub : uint8_t { Start = 1, Block = 2, Verify = 3, Step4 = 4, Step5 = 
 
 class RegisterTransfer {
  public:
-  explicit RegisterTransfer(TransferJob& job) : job_(job), ring_(job.bus.Receive()) {}
+  explicit RegisterTransfer(TransferJob& job) : job_(job), ring_(job.link) {}
 
   void Run() {
     job_.state.progress = 0;
@@ -49,8 +48,8 @@ class RegisterTransfer {
     ring_.DiscardUnread();
     while (job_.clock.NowUs() - t0 <= job_.SecondsToUs(kStartLimitSeconds)) {
       if (job_.StopRequested()) return false;
-      job_.bus.SendFrame(start);
-      for (int i = 0; i < 4; ++i) busy_wait_us(1000);
+      if (!job_.Send(start)) return false;
+      for (int i = 0; i < 4; ++i) job_.link.Pause(1000);
       bool accepted = false, busy = false;
       FrameRecord frame;
       while (ring_.TakeOldest(frame)) {
@@ -69,17 +68,19 @@ class RegisterTransfer {
     return false;
   }
 
-  void SendBlock(uint32_t pos) {
+  bool SendBlock(uint32_t pos) {
     const uint8_t* block = job_.image.bytes.data() + pos;
-    job_.bus.SendFrame(FdUpgradeBlockHeader(job_.target, uint16_t(pos / kBlock), BlockCrc16(block, kBlock)));
-    busy_wait_us(1000);
+    if (!job_.Send(FdUpgradeBlockHeader(job_.target, uint16_t(pos / kBlock), BlockCrc16(block, kBlock)))) return false;
+    job_.link.Pause(1000);
     for (int i = 0; i < kFramesPerBlock; ++i) {
       // Only answers that arrive from the last frame on count for this block.
       if (i == kFramesPerBlock - 1) ring_.DiscardUnread();
-      job_.bus.SendFrame(FdUpgradeBlockData(job_.target, std::span<const uint8_t, kFdUpgradeDataLength>(
-                                                             block + i * kFdUpgradeDataLength, kFdUpgradeDataLength)));
-      busy_wait_us(1000);
+      if (!job_.Send(FdUpgradeBlockData(job_.target, std::span<const uint8_t, kFdUpgradeDataLength>(
+                                                         block + i * kFdUpgradeDataLength, kFdUpgradeDataLength))))
+        return false;
+      job_.link.Pause(1000);
     }
+    return true;
   }
 
   bool SendBlocks() {
@@ -90,7 +91,7 @@ class RegisterTransfer {
       if (job_.StopRequested()) return false;
       job_.state.progress = uint8_t(uint64_t(pos) * 100 / size);
       const int64_t t2 = job_.clock.NowUs();
-      SendBlock(pos);
+      if (!SendBlock(pos)) return false;
       pos += kBlock;
       bool resend = false;
       while (ring_.UnreadCount() == 0) {
@@ -122,7 +123,7 @@ class RegisterTransfer {
   // One attempt: the status of the step's reply, or nothing when none came.
   std::optional<uint8_t> Ask(Sub sub, const CanFrame& request) {
     ring_.DiscardUnread();
-    job_.bus.SendFrame(request);
+    if (!job_.Send(request)) return std::nullopt;
     for (int i = 0; i < kStepPolls && ring_.UnreadCount() == 0; ++i)
       if (!job_.clock.SleepMs(kStepPollMs, job_.state.stopRequested)) return std::nullopt;
     FrameRecord frame;
@@ -152,7 +153,7 @@ class RegisterTransfer {
   }
 
   TransferJob& job_;
-  ReceiveState& ring_;
+  TransferLink& ring_;  // this transfer's unread replies
   std::vector<FrameRecord> unread_ = std::vector<FrameRecord>(kRxRingMaxUnread);
 };
 
