@@ -20,6 +20,7 @@
 #include "app/window_timers.h"
 #include "dialogs/data_exchange.h"
 #include "ops/factory.h"
+#include "ops/manual_frame.h"
 #include "ops/op_texts.h"
 #include "ops/op_context.h"
 #include "ops/servo_commands.h"
@@ -280,7 +281,7 @@ class CVornixPCToolsDlg : public QDialog {
   // Manual, cyclic, register and action frames.
   void ConnectFrameHandlers();
   // A manual row's frame from the fields as they were last read.
-  bool SendManualRowFromFields(int row);
+  ManualRowSend SendManualRowFromFields(int row);
   void StopCycle();
   friend class UpgradeRequestFromFields;
   // MIT test and quadruped joint dialogs.

@@ -10,6 +10,7 @@
 #include "cli/cli_events.h"
 #include "cli/cli_frames.h"
 #include "cli/cli_production_test.h"
+#include "cli/cli_send_account.h"
 #include "cli/cli_replay.h"
 #include "ops/carried_send.h"
 #include "ops/factory.h"
@@ -58,15 +59,14 @@ class Runner {
         context_{link.Bus(), clock_, &cancel},
         session_(link.Bus(), clock_),
         output_(output),
-        events_(link.Bus(), !output.json) {
+        events_(link.Bus(), !output.json),
+        account_(link.Bus()) {
     document_["simulated"] = link.Simulated();
     document_["adapter"] = link.Kind();
   }
 
   int Run(const Command& c) {
     document_["command"] = c.name;
-    notSentBefore_ = NotSentSinceOpen();
-    link_.Bus().TakeLinkLoss();  // a loss before the command is not this command's
     int status = kExitOk;
     if (c.name == "scan") status = Scan();
     if (c.name == "set-id") status = SetId(c.servo, c.newId);
@@ -109,25 +109,12 @@ class Runner {
         std::string(what) + (NotSent() == 0 ? " sent to servo " : " not sent to servo ") + std::to_string(servo) + "\n";
   }
 
-  // Frames handed to the bus that did not go out: the adapter refused them,
-  // or the link could not carry them whole.
-  uint64_t NotSentSinceOpen() const { return link_.Bus().SendFailures() + link_.Bus().NotCarried(); }
-  uint64_t NotSent() const { return NotSentSinceOpen() - notSentBefore_; }
+  uint64_t NotSent() const { return account_.NotSent(); }
 
   // A command whose frames did not all go out, or whose link was lost while
   // it ran, has failed, whatever answers it saw.
   int CountWhatDidNotGoOut(int status) {
-    const uint64_t notSent = NotSent();
-    const std::string lost = link_.Bus().TakeLinkLoss();
-    if (notSent > 0) {
-      document_["frames_not_sent"] = notSent;
-      table_ += std::to_string(notSent) + " frame(s) not sent: refused by the adapter or not carried by the link\n";
-    }
-    if (!lost.empty()) {
-      document_["link_lost"] = lost;
-      table_ += "link lost: " + lost + "\n";
-    }
-    if ((notSent > 0 || !lost.empty()) && status == kExitOk) return kExitFailed;
+    if (account_.Close(document_, table_) && status == kExitOk) return kExitFailed;
     return status;
   }
 
@@ -301,7 +288,7 @@ class Runner {
   Output output_;
   CliEvents events_;
   std::vector<int> lastScan_;
-  uint64_t notSentBefore_ = 0;
+  SendAccount account_;  // opened with the runner: one runner runs one command
   json document_ = json::object();
   std::string table_;
 };

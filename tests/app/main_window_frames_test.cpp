@@ -9,6 +9,7 @@
 
 #include "app/window_timers.h"
 #include "tests/support/bench_window.h"
+#include "tests/support/refusing_channel.h"
 #include "tests/support/shared_bench.h"
 
 namespace vornix {
@@ -111,6 +112,42 @@ TEST_F(FrameWindow, CyclingAlternatesTheFilledRows) {
   Window().ToggleCycle();
   EXPECT_EQ(Controls().Text(kCycleButton), "启动循环");
   EXPECT_FALSE(Window().Timers().IsRunning(kCycleTimer));
+  EXPECT_TRUE(bench.messages.texts.isEmpty());
+}
+
+// A refused row is a failed tick: the rows after it are not sent in its place,
+// cycling stops and the status names the row. A single row's refusal is said too.
+TEST_F(FrameWindow, CyclingStopsAtTheFirstRowTheAdapterRefuses) {
+  shared = std::make_unique<SharedBench>(std::string{});
+  RefusingChannelProvider refusing(*shared);
+  bench.provider = &refusing;
+  bench.adapterKind = QStringLiteral("CAN-II");
+  bench.Connect();
+  bench.SentLines();
+  Window().OnOptionToggled(kUseMainId);
+  const char* ids[] = {"101", "105", "107"};
+  const int rows[] = {0, 4, 6};
+  for (int i = 0; i < 3; ++i) {
+    Controls().SetText(kRowId[rows[i]], ids[i]);
+    Controls().SetText(kRowData[rows[i]], "aa");
+  }
+  Controls().SetText(kCycleInterval, "10");
+  Window().ToggleCycle();
+  Window().Timers().KillTimer(kCycleTimer);  // the ticks come from the test, one by one
+  refusing.Refuse(0x105);
+  Window().CycleTick();
+  Window().CycleTick();
+  EXPECT_EQ(Controls().Text(kStatusLabel), "适配器拒收第5行的帧，循环已停止！");
+  EXPECT_EQ(Controls().Text(kCycleButton), "启动循环");
+  EXPECT_FALSE(Window().Timers().IsRunning(kCycleTimer));
+  const auto history = History();
+  ASSERT_EQ(history.size(), 1u) << "row 7 was not sent in row 5's place";
+  EXPECT_EQ(history[0].frame.Identifier(), 0x101u);
+
+  Controls().SetText(kStatusLabel, "");
+  EXPECT_FALSE(Window().SendManualRow(4));
+  EXPECT_EQ(Controls().Text(kStatusLabel), "适配器拒收，帧未发送！");
+  EXPECT_EQ(History().size(), 1u);
   EXPECT_TRUE(bench.messages.texts.isEmpty());
 }
 

@@ -168,16 +168,9 @@ TEST(CliFrames, ALinkLostDuringAStreamEndsItAsAFailure) {
   for (const bool json : {true, false}) {
     SCOPED_TRACE(json ? "--json" : "table");
     QProcess bench;
-    bench.start(QStringLiteral(VORNIX_SERVO_BENCH), {"--pty"});
-    ASSERT_TRUE(bench.waitForStarted(30000));
-    QByteArray pty;
-    for (int i = 0; i < 600 && !pty.contains('\n'); ++i) {
-      bench.waitForReadyRead(100);
-      pty += bench.readAllStandardOutput();
-    }
-    pty = pty.left(pty.indexOf('\n')).trimmed();
+    const QString pty = StartPtyBench(bench);
     ASSERT_FALSE(pty.isEmpty()) << "the bench prints its pty path first";
-    QStringList args{"--adapter", "rs485", "--port", QString::fromUtf8(pty), "--baud", "115200"};
+    QStringList args{"--adapter", "rs485", "--port", pty, "--baud", "115200"};
     if (json) args << "--json";
     QProcess cli;
     cli.start(QStringLiteral(VORNIX_CLI), args + QStringList{"stream", "1", "600"});

@@ -31,4 +31,17 @@ inline CliRun Cli(const QStringList& args, int timeoutMs = 60000, const QStringL
           process.readAllStandardError()};
 }
 
+// Starts the standalone bench on a pseudo-terminal pair; the pty path the
+// command line opens as its RS-485 port, empty when the bench did not say it.
+inline QString StartPtyBench(QProcess& bench) {
+  bench.start(QStringLiteral(VORNIX_SERVO_BENCH), {"--pty"});
+  if (!bench.waitForStarted(30000)) return {};
+  QByteArray pty;
+  for (int i = 0; i < 600 && !pty.contains('\n'); ++i) {
+    bench.waitForReadyRead(100);
+    pty += bench.readAllStandardOutput();
+  }
+  return QString::fromUtf8(pty.left(pty.indexOf('\n')).trimmed());
+}
+
 }  // namespace vornix

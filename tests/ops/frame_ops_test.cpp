@@ -174,13 +174,14 @@ TEST_F(FrameOps, ActionFrameIsStoredAsRegister20) {
 
 TEST_F(FrameOps, ManualRowSendsAStandardFrameThatTheLinkCarriesWhole) {
   Open();
-  EXPECT_TRUE(SendManualRow(Context(), "7 FF", "01 02 03", events));
-  EXPECT_FALSE(SendManualRow(Context(), "7FF", "", events));
-  EXPECT_FALSE(SendManualRow(Context(), "7FF", "11223344556677889900AABB", events)) << "11 bytes on classic CAN";
+  EXPECT_EQ(SendManualRow(Context(), "7 FF", "01 02 03", events), ManualRowSend::kSent);
+  EXPECT_EQ(SendManualRow(Context(), "7FF", "", events), ManualRowSend::kNothing);
+  EXPECT_EQ(SendManualRow(Context(), "7FF", "11223344556677889900AABB", events), ManualRowSend::kNothing)
+      << "11 bytes on classic CAN";
   EXPECT_EQ(events.statuses, QStringList{"当前接口每帧最多8字节，11字节的帧未发送！"});
   EXPECT_EQ(bench->SentLines(), QStringList{"07 ff:01 02 03 "});
   Open({}, true);
-  EXPECT_TRUE(SendManualRow(Context(), "7FF", "11223344556677889900AABB", events));
+  EXPECT_EQ(SendManualRow(Context(), "7FF", "11223344556677889900AABB", events), ManualRowSend::kSent);
   const auto history = History();
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(history[0].frame.format, kStandardFormat);
@@ -204,9 +205,13 @@ TEST_F(FrameOps, EverySenderSendsWholeOrNothingOnEveryKind) {
     std::function<bool(FrameOps&)> send;
   } senders[] = {
       {"manual row, 8 bytes", 8,
-       [](FrameOps& t) { return SendManualRow(t.Context(), "105", "0102030405060708", t.events); }},
+       [](FrameOps& t) {
+         return SendManualRow(t.Context(), "105", "0102030405060708", t.events) == ManualRowSend::kSent;
+       }},
       {"manual row, 11 bytes", 11,
-       [](FrameOps& t) { return SendManualRow(t.Context(), "105", "0102030405060708090a0b", t.events); }},
+       [](FrameOps& t) {
+         return SendManualRow(t.Context(), "105", "0102030405060708090a0b", t.events) == ManualRowSend::kSent;
+       }},
       {"register write, 8 bytes", 8,
        [](FrameOps& t) {
          return SendRegisterFrame(t.Context(), {5, 8, 0}, true, "01 02 03 04 05 06 07 08", t.events) >= 0;
@@ -317,9 +322,11 @@ TEST_F(FrameOps, NumbersBeyondTheirFieldAreRefusedWithTheirRange) {
        [&](FrameOps& t) { return ExecuteAction(t.Context(), 5, action(1, 0, 65537, 0), t.events); }, nullptr},
       {"speed -1 in mode 5", [&](FrameOps& t) { return ExecuteAction(t.Context(), 5, action(1, -1, 0, 5), t.events); },
        "数值超出范围（0~65535）！"},
-      {"manual identifier 12345", [](FrameOps& t) { return SendManualRow(t.Context(), "12345", "01", t.events); },
+      {"manual identifier 12345",
+       [](FrameOps& t) { return SendManualRow(t.Context(), "12345", "01", t.events) == ManualRowSend::kSent; },
        "数值超出范围（0~2047）！"},
-      {"manual identifier 7FF", [](FrameOps& t) { return SendManualRow(t.Context(), "7FF", "01", t.events); }, nullptr},
+      {"manual identifier 7FF",
+       [](FrameOps& t) { return SendManualRow(t.Context(), "7FF", "01", t.events) == ManualRowSend::kSent; }, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
