@@ -30,6 +30,7 @@
 #include "session/id_change_sequence.h"
 #include "session/lock_test_sequence.h"
 #include "session/one_key_test_sequence.h"
+#include "session/register_read_sequence.h"
 #include "session/servo_session.h"
 #include "servo/commands.h"
 #include "sim/bus_timing.h"
@@ -182,9 +183,12 @@ class CVornixPCToolsDlg : public QDialog {
   void CycleTick();
   // The identifier sent, or -1 when nothing was.
   int64_t SendRegisterFrame(int row, bool write);
+  // A read returns at once: the session's sequence waits for the answer and
+  // the row's value edit shows it when the read ends.
   void ReadRegister(int row);
   void WriteRegister(int row);
   void ExecuteAction(int row);
+  void EndRegisterRead();
   // Command scripts: file (1076), execute/stop (1077), pause (1078), loop
   // (1081), family indicator (1082), simulation mode (1083); and saving the
   // log view ("保存日志", Ctrl+S) as a script the replay reads back.
@@ -355,6 +359,8 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<IdChangeSequence> idChange_;
   std::unique_ptr<ScanSequence> scan_;
   std::function<void()> scanEnded_;  // what follows the running scan (the batch's report)
+  std::unique_ptr<RegisterReadSequence> registerRead_;
+  int registerReadRow_ = 0;  // the row whose read runs
   std::unique_ptr<SequenceTicker> ticker_;  // ticks the sequence that runs
   std::vector<int> disabledForSequence_;    // the bus controls it disabled, enabled again at its end
   int oneKeyTimeoutMs_ = op_policy::kRotationTimeoutMs;

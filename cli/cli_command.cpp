@@ -79,7 +79,7 @@ class Runner {
     if (c.name == "stream") status = Stream(c.servo, c.seconds, c.plotJuggler);
     if (c.name == "send") status = Send(c);
     if (c.name == "mit" || c.name == "joint") status = RunMitCommand(c, context_, document_, table_);
-    if (c.name == "reg") status = RunRegisterCommand(c, context_, events_, document_, table_);
+    if (c.name == "reg") status = RunRegisterCommand(c, session_, context_.cancel, events_, document_, table_);
     if (c.name == "action") status = RunActionCommand(c, context_, events_, document_, table_);
     if (c.name == "replay") status = RunReplay(c, link_.Bus(), *context_.cancel, events_, document_, table_);
     status = CountWhatDidNotGoOut(status);

@@ -1,7 +1,7 @@
 #pragma once
-// How the window's event loop turns while a sequence runs: the turns of a
-// 5 ms timer and the longest gap between them (a figure to print, not a bound
-// a loaded machine could keep).
+// Runs the event loop until a condition holds, counting the turns of a 5 ms
+// timer and the longest gap between them: a handler that blocked the
+// window's thread shows as few turns and a long gap.
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -11,11 +11,10 @@
 
 namespace vornix {
 
-// Runs the event loop until `done`, counting the turns of a 5 ms timer and
-// the longest gap between them; false when `done` did not come in time.
 struct LoopWatch {
   int turns = 0;
   qint64 longestGapMs = 0;
+  // False when `done` did not come within `ms`.
   bool Until(const std::function<bool()>& done, int ms = 20000) {
     QEventLoop loop;
     QTimer look;
