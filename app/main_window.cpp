@@ -39,6 +39,7 @@
 #include "transport/rx_notify.h"
 #include "ops/script_replay.h"
 #include "ops/upgrade_run.h"
+#include "session/scan_sequence.h"
 #include "session/upgrade_batch_sequence.h"
 #include "upgrade/image_crc.h"
 
@@ -78,6 +79,10 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
       servoListBox_(std::make_unique<ServoListBox>(*this)),
       session_(std::make_unique<ServoSession>(bus_, clock_, *servoListBox_)),
       responses_(std::make_unique<ResponseState>(bus_, context.telemetryPort, session_->Roster())),
+      rxPacer_([this] {
+        bus_.RxNotifyHandled();
+        OnRxNotify();
+      }),
       channels_(context.channels),
       files_(context.files),
       canInterfaces_(std::move(context.canInterfaces)),
@@ -108,6 +113,7 @@ CVornixPCToolsDlg::~CVornixPCToolsDlg() {
   EndScriptWorker();
   qApp->removeEventFilter(this);
   bus_.SetNotifyTarget(nullptr);
+  scan_.reset();  // its worker ends before the adapter goes
   upgradeBatch_.reset();
   upgrade_.reset();  // the transfer thread ends before the adapter goes
   connection_.reset();
@@ -330,8 +336,7 @@ bool CVornixPCToolsDlg::eventFilter(QObject* watched, QEvent* event) {
 
 bool CVornixPCToolsDlg::event(QEvent* event) {
   if (event->type() == WM_RX_NOTIFY) {
-    bus_.RxNotifyHandled();
-    OnRxNotify();
+    rxPacer_.OnNotify(session_->SequenceRunning());
     return true;
   }
   if (event->type() == WM_LINK_LOST) {

@@ -17,6 +17,7 @@
 #include "app/label_state.h"
 #include "app/main_members.h"
 #include "app/production_info_settings.h"
+#include "app/rx_notify_pacer.h"
 #include "app/window_timers.h"
 #include "dialogs/data_exchange.h"
 #include "ops/factory.h"
@@ -53,6 +54,7 @@ class FileChooser;
 class FrameBus;
 class MessageSink;
 class ServoDialogHost;
+class ScanSequence;
 class SequenceTicker;
 class ServoListBox;
 class UpgradeBatchFrontEnd;
@@ -126,7 +128,8 @@ class CVornixPCToolsDlg : public QDialog {
   // Servo operations: scan (1005), selection in 1011, ID change (1016),
   // factory settings (1056, 1053), restart (1063), motion (1022, 1023, 1021)
   // and angle printing (1019).
-  void ScanDevices();
+  // Returns at once; `then` runs when the scan has ended.
+  void ScanDevices(std::function<void()> then = {});
   void OnServoIdSelChange(int index);
   void ChangeServoId();  // returns at once: a sequence of the session, then the scan
   // Returns at once: the exchange runs as a sequence of the session.
@@ -222,6 +225,8 @@ class CVornixPCToolsDlg : public QDialog {
   void OpenLivePlot();
   BusMonitorDialog* BusMonitor() const { return busMonitor_; }
   LivePlotDialog* LivePlot() const { return livePlot_; }
+  // Whether received frames wait for the dispatcher's next paced turn.
+  bool RxDispatchDue() const { return rxPacer_.Due(); }
   // The last one-key test's rotation picture ("旋转测试图…"), made on first use.
   void OpenRotationPlot();
   RotationPlotDialog& RotationPlot();
@@ -301,6 +306,7 @@ class CVornixPCToolsDlg : public QDialog {
   void EndOneKeyTest();
   void EndFactoryOperation();
   void EndIdChange();
+  void EndScan();
   void EndLockTest();
   // While a sequence runs nothing else starts on the bus.
   void DisableBusControls();
@@ -323,6 +329,7 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<ServoListBox> servoListBox_;  // what box 1011 and the info box show of the session's list
   std::unique_ptr<ServoSession> session_;
   std::unique_ptr<ResponseState> responses_;
+  RxNotifyPacer rxPacer_;  // when WM_RX_NOTIFY runs the dispatcher
   LogSlices logSlices_;
   bool logSliceQueued_ = false;
   uint64_t shownRingDrops_ = 0;
@@ -356,6 +363,8 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<LockTestSequence> lockTest_;
   std::unique_ptr<FactoryExchangeSequence> factory_;
   std::unique_ptr<IdChangeSequence> idChange_;
+  std::unique_ptr<ScanSequence> scan_;
+  std::function<void()> scanEnded_;  // what follows the running scan (the batch's report)
   std::unique_ptr<RegisterReadSequence> registerRead_;
   int registerReadRow_ = 0;  // the row whose read runs
   std::unique_ptr<SequenceTicker> ticker_;  // ticks the sequence that runs
