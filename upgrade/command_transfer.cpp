@@ -79,6 +79,9 @@ class CommandTransfer {
     const uint64_t size = job_.image.size;
     const uint32_t payload = chunk_ - kDataHeaderLength;
     uint32_t pos = 0;
+    // Frame after frame waits for its acknowledgement: this thread reads the
+    // link meanwhile, so each acknowledgement wakes it directly.
+    const BorrowedTurn reading(job_.bus.Turn());
     int64_t t1 = job_.clock.NowUs();
     SendData(pos);
     while (pos < size) {

@@ -24,7 +24,7 @@ struct TransferJob {
   // `wanted` accepts when given, at most one slice, so that the caller looks
   // at its stop flag and limits between slices. The answer itself wakes it.
   bool WaitForAnswer(const FrameWanted& wanted = {}) const {
-    return bus.Receive().WaitForUnread(std::chrono::milliseconds(1), wanted);
+    return bus.WaitForFrame(std::chrono::milliseconds(1), wanted);
   }
   int64_t SecondsToUs(int seconds) const { return int64_t(seconds) * 1'000'000; }
 };
