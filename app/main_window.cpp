@@ -39,6 +39,7 @@
 #include "transport/rx_notify.h"
 #include "ops/script_replay.h"
 #include "ops/upgrade_run.h"
+#include "session/upgrade_batch_sequence.h"
 #include "upgrade/image_crc.h"
 
 namespace vornix {

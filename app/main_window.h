@@ -20,6 +20,7 @@
 #include "app/window_timers.h"
 #include "dialogs/data_exchange.h"
 #include "ops/factory.h"
+#include "ops/manual_frame.h"
 #include "ops/op_texts.h"
 #include "ops/op_context.h"
 #include "ops/servo_commands.h"
@@ -29,6 +30,7 @@
 #include "session/id_change_sequence.h"
 #include "session/lock_test_sequence.h"
 #include "session/one_key_test_sequence.h"
+#include "session/register_read_sequence.h"
 #include "session/servo_session.h"
 #include "servo/commands.h"
 #include "sim/bus_timing.h"
@@ -53,8 +55,8 @@ class MessageSink;
 class ServoDialogHost;
 class SequenceTicker;
 class ServoListBox;
-class UpgradeBatch;
-class UpgradeBatchHost;
+class UpgradeBatchFrontEnd;
+class UpgradeBatchSequence;
 class UpgradeRun;
 class UpgradeTransfer;
 class WindowOpEvents;
@@ -179,9 +181,12 @@ class CVornixPCToolsDlg : public QDialog {
   void CycleTick();
   // The identifier sent, or -1 when nothing was.
   int64_t SendRegisterFrame(int row, bool write);
+  // A read returns at once: the session's sequence waits for the answer and
+  // the row's value edit shows it when the read ends.
   void ReadRegister(int row);
   void WriteRegister(int row);
   void ExecuteAction(int row);
+  void EndRegisterRead();
   // Command scripts: file (1076), execute/stop (1077), pause (1078), loop
   // (1081), family indicator (1082), simulation mode (1083); and saving the
   // log view ("保存日志", Ctrl+S) as a script the replay reads back.
@@ -278,9 +283,9 @@ class CVornixPCToolsDlg : public QDialog {
   // Manual, cyclic, register and action frames.
   void ConnectFrameHandlers();
   // A manual row's frame from the fields as they were last read.
-  bool SendManualRowFromFields(int row);
+  ManualRowSend SendManualRowFromFields(int row);
   void StopCycle();
-  friend class UpgradeBatchFromServoBox;
+  friend class UpgradeRequestFromFields;
   // MIT test and quadruped joint dialogs.
   void ConnectServoDialogHandlers();
   friend class MainWindowDialogHost;
@@ -335,10 +340,9 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<FileChooser> ownFiles_;
   std::unique_ptr<WindowOpEvents> events_;
   std::unique_ptr<UpgradeRun> upgrade_;
-  std::unique_ptr<UpgradeBatchHost> upgradeHost_;
-  std::unique_ptr<UpgradeBatch> upgradeBatch_;
+  std::unique_ptr<UpgradeBatchFrontEnd> upgradeFields_;
+  std::unique_ptr<UpgradeBatchSequence> upgradeBatch_;
   uint32_t crcPolynomial_;
-  bool upgradeBatchFirst_ = true;
   QString upgradeBatchReport_;  // the lines of the batch that runs
   int cycleRow_ = 0;  // the manual row the next cyclic tick tries first
   // Command scripts; the replay goes first on destruction, its worker with it.
@@ -350,6 +354,8 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<LockTestSequence> lockTest_;
   std::unique_ptr<FactoryExchangeSequence> factory_;
   std::unique_ptr<IdChangeSequence> idChange_;
+  std::unique_ptr<RegisterReadSequence> registerRead_;
+  int registerReadRow_ = 0;  // the row whose read runs
   std::unique_ptr<SequenceTicker> ticker_;  // ticks the sequence that runs
   std::vector<int> disabledForSequence_;    // the bus controls it disabled, enabled again at its end
   int oneKeyTimeoutMs_ = op_policy::kRotationTimeoutMs;

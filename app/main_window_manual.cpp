@@ -65,10 +65,10 @@ void CVornixPCToolsDlg::ConnectFrameHandlers() {
 
 bool CVornixPCToolsDlg::SendManualRow(int row) {
   if (row < 0 || row >= kManualRowCount || !ReadFields()) return false;
-  return SendManualRowFromFields(row);
+  return SendManualRowFromFields(row) == ManualRowSend::kSent;
 }
 
-bool CVornixPCToolsDlg::SendManualRowFromFields(int row) {
+ManualRowSend CVornixPCToolsDlg::SendManualRowFromFields(int row) {
   const ManualRowControls& controls = kManualRows[row];
   const std::string identifier = members_.useMainId ? MainIdText(members_.selectedServoId)
                                                     : controls_->Text(controls.identifierEdit).toStdString();
@@ -107,7 +107,17 @@ void CVornixPCToolsDlg::CycleTick() {
   for (int tried = 0; tried < kManualRowCount; ++tried) {
     const int row = cycleRow_ % kManualRowCount;
     ++cycleRow_;
-    if (SendManualRowFromFields(row)) return;
+    const ManualRowSend sent = SendManualRowFromFields(row);
+    if (sent == ManualRowSend::kSent) return;
+    if (sent == ManualRowSend::kRefused) {
+      // A refused row is a failed tick, not an empty row: sending the next one
+      // in its place would change the sequence, and an adapter that refuses
+      // one frame (bus off, queue full) refuses the ticks that follow too.
+      StopCycle();
+      sendFailuresShown_ = true;  // this status tells the refusal; the log tick's count would hide it
+      controls_->SetText(kStatusLabel, QString::asprintf(op_texts::kCycleStoppedByRefusal, row + 1));
+      return;
+    }
   }
 }
 

@@ -91,6 +91,7 @@ void CVornixPCToolsDlg::ConnectProductionTestHandlers() {
   lockTest_ = std::make_unique<LockTestSequence>(*session_);
   factory_ = std::make_unique<FactoryExchangeSequence>(*session_, factoryCode_, *events_);
   idChange_ = std::make_unique<IdChangeSequence>(*session_, *events_);
+  registerRead_ = std::make_unique<RegisterReadSequence>(*session_, *events_);
   responses_->dispatcher.SetRotationTest(oneKey_.get());
   auto click = [this](int id, auto handler) {
     connect(controls_->As<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);

@@ -1,13 +1,15 @@
 // The main window's register rows ("读", "写" of three rows) and action rows
 // ("执行" of three rows with the motion mode of combo box 1151). Each reads
-// its fields, then runs the operation on the user-interface thread.
+// its fields, then runs the operation: a write or an action at once, a read
+// as a sequence of the session that the window's ticker drives.
+
+#include <cstdio>
 
 #include "app/main_window.h"
 #include "app/main_window_controls.h"
+#include "app/sequence_ticker.h"
 #include "app/window_op_events.h"
 #include "dialogs/control_table.h"
-#include <cstdio>
-
 #include "ops/action_frame.h"
 #include "ops/op_texts.h"
 #include "ops/register_access.h"
@@ -31,12 +33,24 @@ void CVornixPCToolsDlg::WriteRegister(int row) { SendRegisterFrame(row, true); }
 void CVornixPCToolsDlg::ReadRegister(int row) {
   if (row < 0 || row >= kRegisterRowCount || !ReadFields()) return;
   const RegisterAddress address{members_.selectedServoId, members_.registerNumber[row], members_.registerSub[row]};
+  if (!registerRead_->Start(address, clock_.NowUs())) return;
   // The value edit is emptied once the read is sent, before the wait.
-  const RegisterReadResult result = vornix::ReadRegister(Operation(), address, *events_, [this, row] {
-    members_.registerValue[row].clear();
-    controls_->SetText(kValueEdits[row], QString());
-  });
-  if (result.identifier < 0) return;
+  registerReadRow_ = row;
+  members_.registerValue[row].clear();
+  controls_->SetText(kValueEdits[row], QString());
+  DisableBusControls();
+  ticker_->Run(*registerRead_, [this] { EndRegisterRead(); });
+}
+
+void CVornixPCToolsDlg::EndRegisterRead() {
+  EnableBusControls();
+  const int row = registerReadRow_;
+  const RegisterAddress& address = registerRead_->Address();
+  const RegisterReadResult& result = registerRead_->Result();
+  if (registerRead_->Cancelled()) {
+    controls_->SetText(kStatusLabel, QString::fromUtf8(op_texts::kOperationCancelled));
+    return;
+  }
   if (!result.answered) {
     char text[128];
     std::snprintf(text, sizeof text, op_texts::kRegisterNoAnswer, address.servo, address.reg, address.sub);

@@ -1,7 +1,8 @@
 // The main window's firmware upgrade: the image file, the start of a batch
-// (one servo, or every servo of box 1011 when "全部" is checked) and the 10 ms
-// monitor of timer 1 that drives it. The batch and the transfer live in ops/;
-// this side reads the controls for each start and walks the live servo box.
+// (one servo, or every listed servo when "全部" is checked) and the 10 ms
+// monitor of timer 1 that drives it. The batch is a sequence of the session,
+// its servos fixed at its start; this side reads the controls for each start
+// and shows the batch. Its closing pause is ticked like any sequence.
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -10,12 +11,13 @@
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "app/response_state.h"
+#include "app/sequence_ticker.h"
 #include "app/window_op_events.h"
 #include "dialogs/control_table.h"
 #include "dialogs/file_chooser.h"
 #include "dialogs/log_view.h"
 #include "ops/op_texts.h"
-#include "ops/upgrade_run.h"
+#include "session/upgrade_batch_sequence.h"
 
 namespace vornix {
 
@@ -31,38 +33,29 @@ int EntryValue(const QComboBox* box, int index) { return box->itemText(index).tr
 
 }  // namespace
 
-// The batch's servos come from box 1011 as it is at each step, and every
-// start reads the window's fields again, as the button does.
-class UpgradeBatchFromServoBox : public UpgradeBatchHost {
+// Before each servo's start the window's fields are read again, as the button
+// does, and box 1011 shows the servo that is upgraded now.
+class UpgradeRequestFromFields : public UpgradeBatchFrontEnd {
  public:
-  explicit UpgradeBatchFromServoBox(CVornixPCToolsDlg& window) : w_(window) {}
+  explicit UpgradeRequestFromFields(CVornixPCToolsDlg& window) : w_(window) {}
 
-  std::optional<UpgradePlan> PlanStart() override {
+  std::optional<UpgradeRequest> BeforeStart(int servo) override {
     if (!w_.ReadFields()) return std::nullopt;
     MainMembers& m = w_.members_;
     if (w_.session_->StreamDecoded()) w_.StopAnglePrint();
-    auto* box = w_.controls_->As<QComboBox>(kServoId);
-    if (w_.upgradeBatchFirst_ && m.allServos) {
-      box->setCurrentIndex(0);
-      m.selectedServoId = EntryValue(box, 0);
-      w_.upgradeBatchFirst_ = false;
+    if (m.allServos) {
+      auto* box = w_.controls_->As<QComboBox>(kServoId);
+      const int entry = box->findText(QString::number(servo));
+      if (entry >= 0) box->setCurrentIndex(entry);
     }
+    m.selectedServoId = servo;
     w_.SetLabelState(kStatusLabel, 0);
     w_.controls_->As<LogView>(kLogView)->Clear();
-    UpgradePlan plan;
-    plan.servo = m.selectedServoId;
-    plan.request.firmwarePath = m.firmwarePath.toStdString();
-    plan.request.protocol = m.kwCanFd ? TransferProtocol::RegisterFrames : TransferProtocol::CommandFrames;
-    plan.request.crcPolynomial = w_.crcPolynomial_;
-    return plan;
-  }
-
-  std::optional<int> Advance() override {
-    auto* box = w_.controls_->As<QComboBox>(kServoId);
-    if (!w_.members_.allServos || box->currentIndex() >= box->count() - 1) return std::nullopt;
-    box->setCurrentIndex(box->currentIndex() + 1);
-    w_.members_.selectedServoId = EntryValue(box, box->currentIndex());
-    return w_.members_.selectedServoId;
+    UpgradeRequest request;
+    request.firmwarePath = m.firmwarePath.toStdString();
+    request.protocol = m.kwCanFd ? TransferProtocol::RegisterFrames : TransferProtocol::CommandFrames;
+    request.crcPolynomial = w_.crcPolynomial_;
+    return request;
   }
 
  private:
@@ -70,8 +63,8 @@ class UpgradeBatchFromServoBox : public UpgradeBatchHost {
 };
 
 void CVornixPCToolsDlg::ConnectUpgradeHandlers() {
-  upgradeHost_ = std::make_unique<UpgradeBatchFromServoBox>(*this);
-  upgradeBatch_ = std::make_unique<UpgradeBatch>(*upgrade_, *upgradeHost_, *events_);
+  upgradeFields_ = std::make_unique<UpgradeRequestFromFields>(*this);
+  upgradeBatch_ = std::make_unique<UpgradeBatchSequence>(*session_, *upgrade_, *upgradeFields_, *events_);
   connect(controls_->As<QAbstractButton>(kUpgradeButton), &QAbstractButton::clicked, this, [this] { StartUpgrade(); });
   connect(controls_->As<QAbstractButton>(kOpenButton), &QAbstractButton::clicked, this,
           &CVornixPCToolsDlg::ChooseImageFile);
@@ -87,21 +80,28 @@ void CVornixPCToolsDlg::ChooseImageFile() {
 }
 
 bool CVornixPCToolsDlg::StartUpgrade() {
-  const BatchState state = upgradeBatch_->Begin();
-  // 1007 stays disabled while a transfer runs; a refused start leaves it usable.
-  controls_->Enable(kUpgradeButton, state != BatchState::Running);
-  if (state != BatchState::Running) return false;
-  session_->Ring().Take(RingUser::Upgrade);
+  // The batch's servos are fixed here: the selected one, or every listed servo with "全部".
+  if (!ReadFields()) return false;
+  const std::vector<int> servos = UpgradeBatchServos(session_->Roster(), members_.allServos, members_.selectedServoId);
+  if (!upgradeBatch_->Start(servos, op_policy::kBatchEndPauseMs, clock_.NowUs())) return false;
+  // 1007 among them, until the batch has ended; a refused start leaves them usable.
+  DisableBusControls();
   timers_.SetTimer(kUpgradeMonitorTimer, kUpgradeMonitorPeriodMs);
   return true;
 }
 
 void CVornixPCToolsDlg::MonitorUpgrade() {
-  const BatchState state = upgradeBatch_->Tick();
-  controls_->Enable(kUpgradeButton, state != BatchState::Running);
-  if (state != BatchState::Running) session_->Ring().Give(RingUser::Upgrade);
-  if (state == BatchState::Done) EndUpgradeBatch();
-  if (state == BatchState::Cancelled || state == BatchState::NotStarted) timers_.KillTimer(kUpgradeMonitorTimer);
+  upgradeBatch_->Tick(clock_.NowUs());
+  if (upgradeBatch_->Transferring()) return;
+  timers_.KillTimer(kUpgradeMonitorTimer);
+  if (upgradeBatch_->State() == BatchState::Done) {
+    const QString done = QString::fromUtf8(op_texts::kBatchDone);
+    members_.infoText += done;
+    upgradeBatchReport_ += done;
+    UpdateData(false);
+  }
+  // The batch's closing pause runs on the event loop; then the batch ends.
+  ticker_->Run(*upgradeBatch_, [this] { EndUpgradeBatch(); });
 }
 
 void CVornixPCToolsDlg::ReportUpgradeLine(const QString& line, bool success) {
@@ -113,13 +113,11 @@ void CVornixPCToolsDlg::ReportUpgradeLine(const QString& line, bool success) {
 }
 
 void CVornixPCToolsDlg::EndUpgradeBatch() {
-  const QString done = QString::fromUtf8(op_texts::kBatchDone);
-  upgradeBatchFirst_ = true;
-  members_.infoText += done;
-  upgradeBatchReport_ += done;
-  UpdateData(false);
-  timers_.KillTimer(kUpgradeMonitorTimer);
-  clock_.SleepMs(op_policy::kBatchEndPauseMs);
+  EnableBusControls();
+  if (upgradeBatch_->State() != BatchState::Done) {
+    upgradeBatchReport_.clear();
+    return;
+  }
   ScanDevices();
   // The scan empties the info box; the batch's results stay in front of its listing.
   members_.infoText = upgradeBatchReport_ + members_.infoText;
@@ -128,12 +126,14 @@ void CVornixPCToolsDlg::EndUpgradeBatch() {
 }
 
 void CVornixPCToolsDlg::StopUpgradeTransfer() {
-  if (!upgrade_->Running() && !timers_.IsRunning(kUpgradeMonitorTimer)) return;
+  if (!upgradeBatch_->Running() && !timers_.IsRunning(kUpgradeMonitorTimer)) return;
   upgradeBatch_->Cancel();
-  upgradeBatchFirst_ = true;
-  upgradeBatchReport_.clear();
-  controls_->Enable(kUpgradeButton, true);
-  session_->Ring().Give(RingUser::Upgrade);
+  timers_.KillTimer(kUpgradeMonitorTimer);
+  if (ticker_->Active()) {
+    ticker_->Poke();  // the cancelled pause ends the batch
+  } else {
+    EndUpgradeBatch();
+  }
 }
 
 }  // namespace vornix

@@ -10,6 +10,7 @@
 #include "cli/cli_events.h"
 #include "cli/cli_frames.h"
 #include "cli/cli_production_test.h"
+#include "cli/cli_send_account.h"
 #include "cli/cli_replay.h"
 #include "ops/carried_send.h"
 #include "ops/factory.h"
@@ -22,6 +23,7 @@
 #include "ops/upgrade_run.h"
 #include "session/factory_sequence.h"
 #include "session/id_change_sequence.h"
+#include "session/upgrade_batch_sequence.h"
 #include "telemetry/telemetry_publisher.h"
 
 namespace vornix::cli {
@@ -57,15 +59,14 @@ class Runner {
         context_{link.Bus(), clock_, &cancel},
         session_(link.Bus(), clock_),
         output_(output),
-        events_(link.Bus(), !output.json) {
+        events_(link.Bus(), !output.json),
+        account_(link.Bus()) {
     document_["simulated"] = link.Simulated();
     document_["adapter"] = link.Kind();
   }
 
   int Run(const Command& c) {
     document_["command"] = c.name;
-    notSentBefore_ = NotSentSinceOpen();
-    link_.Bus().TakeLinkLoss();  // a loss before the command is not this command's
     int status = kExitOk;
     if (c.name == "scan") status = Scan();
     if (c.name == "set-id") status = SetId(c.servo, c.newId);
@@ -78,7 +79,7 @@ class Runner {
     if (c.name == "stream") status = Stream(c.servo, c.seconds, c.plotJuggler);
     if (c.name == "send") status = Send(c);
     if (c.name == "mit" || c.name == "joint") status = RunMitCommand(c, context_, document_, table_);
-    if (c.name == "reg") status = RunRegisterCommand(c, context_, events_, document_, table_);
+    if (c.name == "reg") status = RunRegisterCommand(c, session_, context_.cancel, events_, document_, table_);
     if (c.name == "action") status = RunActionCommand(c, context_, events_, document_, table_);
     if (c.name == "replay") status = RunReplay(c, link_.Bus(), *context_.cancel, events_, document_, table_);
     status = CountWhatDidNotGoOut(status);
@@ -108,25 +109,12 @@ class Runner {
         std::string(what) + (NotSent() == 0 ? " sent to servo " : " not sent to servo ") + std::to_string(servo) + "\n";
   }
 
-  // Frames handed to the bus that did not go out: the adapter refused them,
-  // or the link could not carry them whole.
-  uint64_t NotSentSinceOpen() const { return link_.Bus().SendFailures() + link_.Bus().NotCarried(); }
-  uint64_t NotSent() const { return NotSentSinceOpen() - notSentBefore_; }
+  uint64_t NotSent() const { return account_.NotSent(); }
 
   // A command whose frames did not all go out, or whose link was lost while
   // it ran, has failed, whatever answers it saw.
   int CountWhatDidNotGoOut(int status) {
-    const uint64_t notSent = NotSent();
-    const std::string lost = link_.Bus().TakeLinkLoss();
-    if (notSent > 0) {
-      document_["frames_not_sent"] = notSent;
-      table_ += std::to_string(notSent) + " frame(s) not sent: refused by the adapter or not carried by the link\n";
-    }
-    if (!lost.empty()) {
-      document_["link_lost"] = lost;
-      table_ += "link lost: " + lost + "\n";
-    }
-    if ((notSent > 0 || !lost.empty()) && status == kExitOk) return kExitFailed;
+    if (account_.Close(document_, table_) && status == kExitOk) return kExitFailed;
     return status;
   }
 
@@ -219,9 +207,11 @@ class Runner {
                            c.registerFrames ? TransferProtocol::RegisterFrames : TransferProtocol::CommandFrames,
                            kImageCrcPolynomial};
     UpgradeRun run(link_.Bus());
-    ServoListBatch host(servos, request);
-    UpgradeBatch batch(run, host, events_);
-    const BatchState state = RunUpgradeBatch(context_, batch);
+    FixedUpgradeRequest sameRequest(request);
+    UpgradeBatchSequence batch(session_, run, sameRequest, events_);
+    // A batch over every servo closes with a pause and a scan.
+    const BatchState state =
+        RunUpgradeBatch(batch, servos, c.all ? op_policy::kBatchEndPauseMs : 0, clock_, context_.cancel);
     events_.EndProgress();
     json results = json::array();
     bool allSucceeded = state == BatchState::Done;
@@ -238,10 +228,7 @@ class Runner {
     document_["results"] = results;
     if (state == BatchState::Cancelled) return kExitCancelled;
     if (state == BatchState::NotStarted) return run.LastPreparation().fileProblem ? kExitFile : kExitFailed;
-    if (c.all) {
-      context_.Sleep(op_policy::kBatchEndPauseMs);
-      ScanInto("servos");
-    }
+    if (c.all) ScanInto("servos");
     table_ += TableLine(op_texts::kBatchDone);
     return allSucceeded ? kExitOk : kExitFailed;
   }
@@ -303,7 +290,7 @@ class Runner {
   IdentityTextTable texts_;
   CollectedServos listing_;
   std::vector<int> lastScan_;
-  uint64_t notSentBefore_ = 0;
+  SendAccount account_;  // opened with the runner: one runner runs one command
   json document_ = json::object();
   std::string table_;
 };

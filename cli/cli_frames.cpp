@@ -3,6 +3,7 @@
 #include "ops/action_frame.h"
 #include "ops/hex_text.h"
 #include "ops/register_access.h"
+#include "session/register_read_sequence.h"
 
 namespace vornix::cli {
 namespace {
@@ -25,21 +26,21 @@ std::optional<std::vector<uint8_t>> WholeHexBytes(const std::string& text, size_
   return std::move(parsed.bytes);
 }
 
-int RunRegisterCommand(const Command& c, const OpContext& context, CliEvents& events, nlohmann::json& document,
-                       std::string& table) {
+int RunRegisterCommand(const Command& c, ServoSession& session, const std::atomic<bool>* cancel, CliEvents& events,
+                       nlohmann::json& document, std::string& table) {
   const RegisterAddress address{c.servo, c.reg, c.sub};
   document["servo"] = c.servo;
   document["register"] = c.reg;
   document["sub"] = c.sub;
   if (c.action == "write") {
-    const int64_t identifier = SendRegisterFrame(context, address, true, c.value, events);
+    const int64_t identifier = SendRegisterFrame(session.Operation(), address, true, c.value, events);
     if (identifier < 0) return Refused(events, document, table);
     document["identifier"] = identifier;
     document["value"] = RegisterValueText(RegisterValueBytes(c.value));
     table += "written\n";
     return kExitOk;
   }
-  const RegisterReadResult result = ReadRegister(context, address, events);
+  const RegisterReadResult result = ReadRegister(session, address, events, cancel);
   if (result.identifier < 0) return Refused(events, document, table);
   document["identifier"] = result.identifier;
   document["answered"] = result.answered;

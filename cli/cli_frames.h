@@ -11,6 +11,7 @@
 #include "cli/cli_command.h"
 #include "cli/cli_events.h"
 #include "ops/op_context.h"
+#include "session/servo_session.h"
 
 namespace vornix::cli {
 
@@ -20,9 +21,10 @@ namespace vornix::cli {
 std::optional<std::vector<uint8_t>> WholeHexBytes(const std::string& text, size_t maxBytes);
 
 // "reg read" and "reg write": the result goes into `document` and `table`;
-// returns the exit status.
-int RunRegisterCommand(const Command& command, const OpContext& context, CliEvents& events, nlohmann::json& document,
-                       std::string& table);
+// returns the exit status. The read is the session's sequence; `cancel`
+// (Ctrl+C) ends it.
+int RunRegisterCommand(const Command& command, ServoSession& session, const std::atomic<bool>* cancel,
+                       CliEvents& events, nlohmann::json& document, std::string& table);
 // "action": the six targets of one action row in the mode given.
 int RunActionCommand(const Command& command, const OpContext& context, CliEvents& events, nlohmann::json& document,
                      std::string& table);

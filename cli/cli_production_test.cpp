@@ -7,6 +7,7 @@
 
 #include "app/version.h"
 #include "cli/cli_document.h"
+#include "cli/cli_send_account.h"
 #include "ops/one_key_verdict.h"
 #include "ops/op_texts.h"
 #include "ops/test_report.h"
@@ -24,6 +25,7 @@ nlohmann::json Angle(const std::optional<int>& angle) { return angle ? nlohmann:
 int RunProductionTest(const Command& command, Link& link, const std::atomic<bool>& cancel, const Output& output) {
   OpClock clock;
   ServoSession session(link.Bus(), clock);
+  SendAccount account(link.Bus());
   if (!output.json) std::cerr << "one-key test of servo " << command.servo << "...\n";
   OneKeyTestRecord record = RunOneKeyTest(session, command.servo, &cancel);
   record.servo = command.servo;
@@ -34,6 +36,11 @@ int RunProductionTest(const Command& command, Link& link, const std::atomic<bool
   if (command.expectedId) record.expectedId = ExpectedIdVerdict(*command.expectedId, command.servo);
   if (command.expectedVersion) record.expectedVersion = ExpectedVersionVerdict(*command.expectedVersion, record.version);
   link.Bus().Log().TakeAll();
+  // A refused frame or a lost link leaves the verdict unfounded (a stop that
+  // did not go out leaves the shaft turning): it is no pass, in the report too.
+  nlohmann::json notSent = nlohmann::json::object();
+  std::string notSentLines;
+  if (account.Close(notSent, notSentLines) && !record.cancelled) record.overall = kFail;
 
   int status = record.cancelled ? kExitCancelled : record.overall == kPass ? kExitOk : kExitFailed;
   std::string reportError, reportFile;
@@ -81,8 +88,11 @@ int RunProductionTest(const Command& command, Link& link, const std::atomic<bool
   if (!command.file.empty()) doc["report"] = reportFile.empty() ? command.file : reportFile;
   if (!reportNote.empty()) doc["report_note"] = reportNote;
   if (!reportError.empty()) doc["report_error"] = reportError;
+  doc.update(notSent);
   if (output.json) {
-    PrintDocument(doc, status, reportError.empty() ? OneKeyVerdictText(record) : reportError);
+    std::string error = reportError.empty() ? OneKeyVerdictText(record) : reportError;
+    if (!notSentLines.empty()) error = notSentLines.substr(0, notSentLines.find('\n'));
+    PrintDocument(doc, status, error);
     return status;
   }
   if (record.noAnswer) std::cout << op_texts::kNoAnswer << "\n";
@@ -98,6 +108,7 @@ int RunProductionTest(const Command& command, Link& link, const std::atomic<bool
   // The verdict in words, with the checks that failed.
   const std::string checks = FailedCheckNames(record);
   std::cout << OneKeyVerdictWord(record) << (checks.empty() ? "" : "：" + checks) << "\n";
+  std::cout << notSentLines;
   return status;
 }
 

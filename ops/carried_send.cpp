@@ -25,10 +25,15 @@ std::string NotCarriedText(const CanFrame& frame, const SendOutcome& outcome) {
   return {};
 }
 
-bool SendCarried(const OpContext& context, const CanFrame& frame, OpEvents& events) {
+SendOutcome SendCarriedOutcome(const OpContext& context, const CanFrame& frame, OpEvents& events) {
   const SendOutcome outcome = context.bus.Send(frame);
+  if (outcome.kind == SendOutcome::Kind::kRefused) events.Status(op_texts::kAdapterRefused);
   if (const std::string reason = NotCarriedText(frame, outcome); !reason.empty()) events.Status(reason);
-  return outcome.Sent();
+  return outcome;
+}
+
+bool SendCarried(const OpContext& context, const CanFrame& frame, OpEvents& events) {
+  return SendCarriedOutcome(context, frame, events).Sent();
 }
 
 }  // namespace vornix

@@ -13,7 +13,11 @@ namespace vornix {
 std::string NotCarriedText(const CanFrame& frame, const SendOutcome& outcome);
 
 // Sends the frame; true only when the adapter took it. A frame the link
-// cannot carry whole is not sent, and the status says why.
+// cannot carry whole is not sent, and the status says why; so it does when
+// the adapter refused the frame.
 bool SendCarried(const OpContext& context, const CanFrame& frame, OpEvents& events);
+// The same, with how it went: a caller that goes on sending tells a refusal
+// (the adapter may refuse the next frame too) from a frame it never handed over.
+SendOutcome SendCarriedOutcome(const OpContext& context, const CanFrame& frame, OpEvents& events);
 
 }  // namespace vornix

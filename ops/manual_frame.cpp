@@ -28,16 +28,24 @@ std::optional<CanFrame> ManualRowFrame(std::string_view identifierText, std::str
   return frame;
 }
 
-bool SendManualRow(const OpContext& context, std::string_view identifierText, std::string_view dataText,
-                   OpEvents& events) {
+ManualRowSend SendManualRow(const OpContext& context, std::string_view identifierText, std::string_view dataText,
+                            OpEvents& events) {
   const std::optional<CanFrame> frame = ManualRowFrame(identifierText, dataText);
-  if (!frame) return false;
+  if (!frame) return ManualRowSend::kNothing;
   // A standard identifier has 11 bits; the link would send a larger one as its low bits.
   if (!field_range::kStandardId.Holds(frame->Identifier())) {
     events.Status(OutOfRangeText(field_range::kStandardId));
-    return false;
+    return ManualRowSend::kNothing;
   }
-  return SendCarried(context, *frame, events);
+  switch (SendCarriedOutcome(context, *frame, events).kind) {
+    case SendOutcome::Kind::kSent:
+      return ManualRowSend::kSent;
+    case SendOutcome::Kind::kRefused:
+      return ManualRowSend::kRefused;
+    case SendOutcome::Kind::kNotCarried:
+      break;
+  }
+  return ManualRowSend::kNothing;
 }
 
 }  // namespace vornix

@@ -20,10 +20,14 @@ std::string MainIdText(int servo);
 // The frame is standard whatever the identifier.
 std::optional<CanFrame> ManualRowFrame(std::string_view identifierText, std::string_view dataText);
 
-// Sends a row's frame; false when a text is empty, the identifier is above
-// 0x7FF or the link cannot carry the frame (the status says so), or the
-// adapter refused it.
-bool SendManualRow(const OpContext& context, std::string_view identifierText, std::string_view dataText,
-                   OpEvents& events);
+enum class ManualRowSend {
+  kSent,
+  kNothing,  // a text is empty, the identifier is above 0x7FF or the link cannot carry the frame
+  kRefused,  // the adapter did not take the frame
+};
+
+// Sends a row's frame; the status says why a filled row was not sent.
+ManualRowSend SendManualRow(const OpContext& context, std::string_view identifierText, std::string_view dataText,
+                            OpEvents& events);
 
 }  // namespace vornix

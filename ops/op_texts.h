@@ -43,6 +43,8 @@ inline constexpr char kUpgradeSucceeded[] = "升级成功！";
 inline constexpr char kCrcMismatch[] = "CRC校验错！";
 inline constexpr char kWrongHardware[] = "固件硬件版本不正确！";
 inline constexpr char kNoAnswer[] = "设备无响应！";
+// The transfer ended at the first of its frames the adapter did not take.
+inline constexpr char kUpgradeSendRefused[] = "适配器拒收升级帧，升级中止！";
 inline constexpr char kBatchDone[] = "升级操作完成\r\n";
 
 // Manual, register and action frames.
@@ -52,6 +54,10 @@ inline constexpr char kFrameTooLong[] = "当前接口每帧最多%d字节，%d�
 inline constexpr char kExtendedOnSerial[] = "RS-485 链路不能发送扩展帧，未发送！";
 // An identifier with more bits than its format: the identifier and the largest one.
 inline constexpr char kIdentifierTooLarge[] = "帧ID 0x%X 超出范围（0~0x%X），未发送！";
+// A frame the adapter did not take (its queue full, the bus off, or the library refused).
+inline constexpr char kAdapterRefused[] = "适配器拒收，帧未发送！";
+// The cyclic sender stops at the first row the adapter refuses: the row, counted from 1.
+inline constexpr char kCycleStoppedByRefusal[] = "适配器拒收第%d行的帧，循环已停止！";
 // A number outside its field's range: the lowest and the highest it takes.
 inline constexpr char kValueOutOfRange[] = "数值超出范围（%lld~%lld）！";
 // An operation on one servo with ID 0, which every servo on the bus obeys.

@@ -8,7 +8,6 @@
 #include "ops/hex_text.h"
 #include "ops/op_texts.h"
 #include "servo/commands.h"
-#include "servo/replies.h"
 
 namespace vornix {
 
@@ -50,28 +49,6 @@ int64_t SendRegisterFrame(const OpContext& context, const RegisterAddress& addre
   const CanFrame frame = RegisterWrite(address.servo, address.reg, address.sub, bytes);
   if (!SendCarried(context, frame, events)) return -1;
   return frame.Identifier();
-}
-
-RegisterReadResult ReadRegister(const OpContext& context, const RegisterAddress& address, OpEvents& events,
-                                const std::function<void()>& sent) {
-  RegisterReadResult result;
-  ReceiveState& ring = context.bus.Receive();
-  ring.DiscardUnread();
-  const int64_t t0 = context.clock.NowUs();
-  result.identifier = SendRegisterFrame(context, address, false, {}, events);
-  if (result.identifier < 0) return result;
-  if (sent) sent();
-  const CanFrame request = RegisterRead(address.servo, address.reg, address.sub);
-  while (!result.answered && context.clock.NowUs() - t0 <= op_policy::kRegisterReadUs) {
-    if (!context.Sleep(1)) break;
-    FrameRecord frame;
-    while (ring.TakeOldest(frame)) {
-      if (!IsRegisterReply(frame, request)) continue;
-      result.bytes.insert(result.bytes.end(), frame.data.begin(), frame.data.begin() + frame.length);
-      result.answered = true;
-    }
-  }
-  return result;
 }
 
 std::string RegisterValueText(std::span<const uint8_t> bytes) {

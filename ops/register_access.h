@@ -5,7 +5,6 @@
 // answers a read under the identical identifier.
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,18 +33,13 @@ std::vector<uint8_t> RegisterValueBytes(std::string_view valueText);
 int64_t SendRegisterFrame(const OpContext& context, const RegisterAddress& address, bool write,
                           std::string_view valueText, OpEvents& events);
 
+// What a register read found (the read itself is a sequence of the session):
+// an extended frame with the request's whole identifier is an answer.
 struct RegisterReadResult {
   int64_t identifier = -1;  // -1: refused, nothing sent
   bool answered = false;
   std::vector<uint8_t> bytes;  // of every matching answer, in the order they came
 };
-
-// Drops the unread frames, sends the read and takes every frame that arrives
-// for 100 ms, or until a pass found an answer; an extended frame with the
-// request's whole identifier is an answer. `sent` runs between the send and
-// the wait.
-RegisterReadResult ReadRegister(const OpContext& context, const RegisterAddress& address, OpEvents& events,
-                                const std::function<void()>& sent = {});
 
 // Each byte as "%02x " (lower-case, a blank after each).
 std::string RegisterValueText(std::span<const uint8_t> bytes);

@@ -42,7 +42,8 @@ std::optional<UpgradeOutcome> UpgradeRun::Poll() {
   outcome.servo = servo_;
   outcome.started = true;
   outcome.success = state.success.load();
-  outcome.text = UpgradeResultText(outcome.success, state.verifying.load(), state.progress.load());
+  outcome.text =
+      UpgradeResultText(outcome.success, state.verifying.load(), state.progress.load(), state.sendRefused.load());
   return outcome;
 }
 
@@ -94,23 +95,6 @@ void UpgradeBatch::Report(const UpgradeOutcome& outcome) {
   std::snprintf(prefix, sizeof prefix, op_texts::kResultLine, outcome.servo);
   events_.ResultLine(prefix + outcome.text, outcome.success);
   outcomes_.push_back(outcome);
-}
-
-std::optional<int> ServoListBatch::Advance() {
-  if (index_ + 1 >= servos_.size()) return std::nullopt;
-  return servos_[++index_];
-}
-
-BatchState RunUpgradeBatch(const OpContext& context, UpgradeBatch& batch) {
-  BatchState state = batch.Begin();
-  while (state == BatchState::Running) {
-    if (!context.Sleep(op_policy::kUpgradePollMs)) {
-      batch.Cancel();
-      return BatchState::Cancelled;
-    }
-    state = batch.Tick();
-  }
-  return state;
 }
 
 }  // namespace vornix

@@ -1,9 +1,8 @@
 #pragma once
 // Firmware upgrades: one servo's run (image checks, the transfer thread and
 // its outcome) and a batch over several servos, one after the other, each
-// reported on a line of its own. A front end drives a batch from its own
-// timer (Begin, then Tick every 10 ms) or hands it to RunUpgradeBatch, which
-// blocks until the batch has ended.
+// reported on a line of its own. The session's batch sequence drives a batch
+// (Begin, then Tick every 10 ms).
 
 #include <optional>
 #include <string>
@@ -92,26 +91,5 @@ class UpgradeBatch {
   std::vector<UpgradeOutcome> outcomes_;
   BatchState state_ = BatchState::NotStarted;
 };
-
-// The batch of the command line: the listed servos in order, one request.
-class ServoListBatch : public UpgradeBatchHost {
- public:
-  ServoListBatch(std::vector<int> servos, UpgradeRequest request)
-      : servos_(std::move(servos)), request_(std::move(request)) {}
-  std::optional<UpgradePlan> PlanStart() override {
-    if (servos_.empty()) return std::nullopt;
-    return UpgradePlan{servos_[index_], request_};
-  }
-  std::optional<int> Advance() override;
-
- private:
-  std::vector<int> servos_;
-  UpgradeRequest request_;
-  size_t index_ = 0;
-};
-
-// Begins the batch and ticks it until it has ended, waiting between ticks
-// through the context's clock; a cancel stops the transfer and the batch.
-BatchState RunUpgradeBatch(const OpContext& context, UpgradeBatch& batch);
 
 }  // namespace vornix

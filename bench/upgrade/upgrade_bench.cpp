@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "ops/upgrade_run.h"
+#include "session/upgrade_batch_sequence.h"
 #include "servo/commands.h"
 #include "servo/frames.h"
 #include "servo/register_id.h"
@@ -157,7 +158,7 @@ Timing RunOnce(TransferProtocol protocol, BenchProvider& provider, const std::st
   return timing;
 }
 
-// The command line's `upgrade --all`: the operations layer's batch over
+// The command line's `upgrade --all`: the session's batch over
 // `servos` servos, standard frames; how long each servo took, from the batch's
 // start or the previous servo's result line to its own.
 struct ResultTimes : OpEvents {
@@ -175,13 +176,13 @@ std::vector<double> RunBatch(int servos, BenchProvider& provider, const std::str
   std::vector<int> ids;
   for (int i = 0; i < servos; ++i) ids.push_back(kServo + i);
   UpgradeRun run(link.Bus());
-  ServoListBatch host(ids, {imagePath, TransferProtocol::CommandFrames, kImageCrcPolynomial});
+  FixedUpgradeRequest request({imagePath, TransferProtocol::CommandFrames, kImageCrcPolynomial});
   ResultTimes events;
-  UpgradeBatch batch(run, host, events);
   OpClock clock;
-  const OpContext context{link.Bus(), clock};
+  ServoSession session(link.Bus(), clock);
+  UpgradeBatchSequence batch(session, run, request, events);
   const auto start = Clock::now();
-  RunUpgradeBatch(context, batch);
+  RunUpgradeBatch(batch, ids, 0, clock, nullptr);
   std::vector<double> perServoMs;
   for (size_t i = 0; i < events.at.size(); ++i)
     perServoMs.push_back(

@@ -9,6 +9,8 @@
 
 #include "app/window_timers.h"
 #include "tests/support/bench_window.h"
+#include "tests/support/loop_watch.h"
+#include "tests/support/refusing_channel.h"
 #include "tests/support/shared_bench.h"
 
 namespace vornix {
@@ -114,6 +116,42 @@ TEST_F(FrameWindow, CyclingAlternatesTheFilledRows) {
   EXPECT_TRUE(bench.messages.texts.isEmpty());
 }
 
+// A refused row is a failed tick: the rows after it are not sent in its place,
+// cycling stops and the status names the row. A single row's refusal is said too.
+TEST_F(FrameWindow, CyclingStopsAtTheFirstRowTheAdapterRefuses) {
+  shared = std::make_unique<SharedBench>(std::string{});
+  RefusingChannelProvider refusing(*shared);
+  bench.provider = &refusing;
+  bench.adapterKind = QStringLiteral("CAN-II");
+  bench.Connect();
+  bench.SentLines();
+  Window().OnOptionToggled(kUseMainId);
+  const char* ids[] = {"101", "105", "107"};
+  const int rows[] = {0, 4, 6};
+  for (int i = 0; i < 3; ++i) {
+    Controls().SetText(kRowId[rows[i]], ids[i]);
+    Controls().SetText(kRowData[rows[i]], "aa");
+  }
+  Controls().SetText(kCycleInterval, "10");
+  Window().ToggleCycle();
+  Window().Timers().KillTimer(kCycleTimer);  // the ticks come from the test, one by one
+  refusing.Refuse(0x105);
+  Window().CycleTick();
+  Window().CycleTick();
+  EXPECT_EQ(Controls().Text(kStatusLabel), "适配器拒收第5行的帧，循环已停止！");
+  EXPECT_EQ(Controls().Text(kCycleButton), "启动循环");
+  EXPECT_FALSE(Window().Timers().IsRunning(kCycleTimer));
+  const auto history = History();
+  ASSERT_EQ(history.size(), 1u) << "row 7 was not sent in row 5's place";
+  EXPECT_EQ(history[0].frame.Identifier(), 0x101u);
+
+  Controls().SetText(kStatusLabel, "");
+  EXPECT_FALSE(Window().SendManualRow(4));
+  EXPECT_EQ(Controls().Text(kStatusLabel), "适配器拒收，帧未发送！");
+  EXPECT_EQ(History().size(), 1u);
+  EXPECT_TRUE(bench.messages.texts.isEmpty());
+}
+
 TEST_F(FrameWindow, CycleCaptionTimerAndRelease) {
   Connect();
   Controls().SetText(kRowData[0], "01");
@@ -184,42 +222,74 @@ TEST_F(FrameWindow, FailedReadSendsNothing) {
   EXPECT_TRUE(History().empty());
 }
 
+// A read returns at once with its frame sent and the bus controls disabled;
+// the row shows the answer when the session's read ends.
 TEST_F(FrameWindow, RegisterRowsReadAndWriteTheSelectedServo) {
   Connect("[servo 5]\nregister 1 0 = 12 34\n");
   Controls().SetText(kServoId, "5");
   Controls().SetText(kVal[0], "ff");
+  // The frames sent up to the read's start (the log timer takes them into the view later).
+  const auto readAndWait = [this](int row) {
+    Window().ReadRegister(row);
+    const QStringList sent = bench.SentLines();
+    LoopWatch watch;
+    EXPECT_TRUE(watch.Until([&] { return !Window().SequenceRunning(); }));
+    return sent;
+  };
   Window().ReadRegister(0);
+  EXPECT_TRUE(Window().SequenceRunning());
+  EXPECT_EQ(Controls().Text(kVal[0]), "") << "emptied once the read is sent";
+  for (int id : {kServoId, 1094, 1095, 1103}) EXPECT_FALSE(Controls().IsEnabled(id)) << id;
+  EXPECT_EQ(bench.SentLines(), QStringList{"00 01 01 05:"});
+  LoopWatch watch;
+  ASSERT_TRUE(watch.Until([&] { return !Window().SequenceRunning(); }));
+  EXPECT_GE(watch.turns, 1) << "the event loop turns while the read waits";
   EXPECT_EQ(Controls().Text(kVal[0]), "12 34 ");
   EXPECT_EQ(Window().Members().registerValue[0], "12 34 ");
-  EXPECT_EQ(bench.SentLines(), QStringList{"00 01 01 05:"});
+  for (int id : {kServoId, 1094, 1095, 1103}) EXPECT_TRUE(Controls().IsEnabled(id)) << id;
 
   Controls().SetText(kReg[1], "7");
   Controls().SetText(kSub[1], "2");
   Controls().SetText(kVal[1], "01\t02 0304");
   Window().WriteRegister(1);
   Controls().SetText(kVal[1], "");
-  Window().ReadRegister(1);
+  EXPECT_EQ(readAndWait(1), (QStringList{"02 07 01 85:01 02 03 04 ", "02 07 01 05:"}));
   EXPECT_EQ(Controls().Text(kVal[1]), "01 02 03 04 ");
-  EXPECT_EQ(bench.SentLines(), (QStringList{"02 07 01 85:01 02 03 04 ", "02 07 01 05:"}));
 
   // A register nobody answers for leaves the value empty; a write of nothing sends nothing.
   Controls().SetText(kReg[2], "99");
   Controls().SetText(kVal[2], "zz");
   Window().WriteRegister(2);
-  Window().ReadRegister(2);
+  EXPECT_EQ(readAndWait(2), QStringList{"00 63 01 05:"});
   EXPECT_EQ(Controls().Text(kVal[2]), "");
   EXPECT_EQ(Controls().Text(kStatusLabel), "读寄存器无应答：伺服 5，Reg 99，Sub 0");
-  EXPECT_EQ(bench.SentLines(), QStringList{"00 63 01 05:"});
 
   // Servo 200 would be addressed as 72.
   Controls().SetText(kServoId, "200");
   Controls().SetText(kVal[0], "01");
   Window().WriteRegister(0);
   Window().ReadRegister(0);
+  EXPECT_FALSE(Window().SequenceRunning());
   EXPECT_EQ(Controls().Text(kVal[0]), "01") << "a refused read leaves the value";
   EXPECT_TRUE(bench.SentLines().isEmpty());
   EXPECT_EQ(Controls().Text(kStatusLabel), "伺服ID 200 超出寄存器帧的地址范围（0~127），未发送！");
   EXPECT_TRUE(bench.messages.texts.isEmpty());
+}
+
+// "全部停止" during a read ends it at once: the row stays empty, the status
+// says the read was cancelled, and the controls come back.
+TEST_F(FrameWindow, StopAllCancelsARegisterRead) {
+  Connect("[servo 5]\nsilent = yes\n");
+  Controls().SetText(kServoId, "5");
+  Window().ReadRegister(0);
+  ASSERT_TRUE(Window().SequenceRunning());
+  bench.SentLines();
+  Window().StopAllServos();
+  EXPECT_FALSE(Window().SequenceRunning());
+  EXPECT_EQ(Controls().Text(kStatusLabel), "操作已取消");
+  EXPECT_EQ(Controls().Text(kVal[0]), "");
+  EXPECT_TRUE(Controls().IsEnabled(1094));
+  for (const QString& line : bench.SentLines()) EXPECT_FALSE(line.contains("01 05:")) << "no read after the cancel";
 }
 
 TEST_F(FrameWindow, ActionRowSendsTheTargetsOfTheMode) {

@@ -23,6 +23,7 @@
 #include "dialogs/colour_label.h"
 #include "dialogs/rotation_plot_dialog.h"
 #include "tests/support/bench_window.h"
+#include "tests/support/loop_watch.h"
 
 namespace vornix {
 namespace {
@@ -207,28 +208,6 @@ TEST(OneKeyTest, UnreadableFieldsStartNothing) {
   EXPECT_FALSE(bench.window->Rotation().OneKeyTestRunning());
   EXPECT_TRUE(bench.SentLines().isEmpty());
 }
-
-// Runs the event loop until `done`, counting the turns of a 5 ms timer and
-// the longest gap between them; false when `done` did not come in time.
-struct LoopWatch {
-  int turns = 0;
-  qint64 longestGapMs = 0;
-  bool Until(const std::function<bool()>& done, int ms = 20000) {
-    QEventLoop loop;
-    QTimer look;
-    QElapsedTimer since;
-    since.start();
-    look.callOnTimeout([&] {
-      ++turns;
-      longestGapMs = std::max(longestGapMs, since.restart());
-      if (done()) loop.quit();
-    });
-    look.start(5);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-  }
-};
 
 // The servo, and the values the test's own frames carry, are fixed when it
 // starts: another servo selected and a field made unreadable mid-test once

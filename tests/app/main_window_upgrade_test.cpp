@@ -49,13 +49,18 @@ struct UpgradeBench {
     padded.resize((size + 2047) / 2048 * 2048, 0xFF);
     return padded;
   }
-  void ListServos(const QStringList& ids) {
-    auto* box = bench.Controls().As<QComboBox>(kServoId);
-    box->clear();
-    box->addItems(ids);
-    box->setCurrentIndex(0);
+  // As a scan lists them: in the session's roster, shown in box 1011.
+  void ListServos(const std::vector<int>& ids) {
+    bench.Controls().As<QComboBox>(kServoId)->clear();
+    ServoRoster& roster = bench.window->Session().Roster();
+    roster.Clear();
+    for (int id : ids) roster.AddServo(id);
+    bench.Controls().As<QComboBox>(kServoId)->setCurrentIndex(0);
   }
-  bool UpgradeRunning() { return bench.window->Timers().IsRunning(kUpgradeMonitorTimer); }
+  // The transfers, the closing pause and the scan after it.
+  bool UpgradeRunning() {
+    return bench.window->Timers().IsRunning(kUpgradeMonitorTimer) || bench.window->SequenceRunning();
+  }
   // Lets the window run until the monitor has closed the run (or `ms` passed).
   bool WaitForEnd(int ms = 120000) {
     QElapsedTimer t;
@@ -99,13 +104,13 @@ TEST(UpgradeWindow, CommandFramesUpgradeTheSelectedServo) {
   EXPECT_TRUE(u.bench.messages.texts.isEmpty());
 }
 
-// The batch walks the live servo box. Fault pinned: an entry whose
+// The batch walks the listed servos. Fault pinned: an entry whose
 // preparation fails used to be reported with the previous servo's outcome, a
 // success for a servo that was never upgraded.
 TEST(UpgradeWindow, BatchReportsEachEntryOnItsOwnLineUpTo254) {
   UpgradeBench u("[servo 3]\n[servo 7]\nwrong_verify_crc = yes\n[servo 9]\n");
   const std::vector<uint8_t> padded = u.UseFirmware(3000);
-  u.ListServos({"3", "0", "7", "254", "9"});
+  u.ListServos({3, 0, 7, 254, 9});
   u.bench.window->OnOptionToggled(kAll);
   ASSERT_TRUE(u.bench.window->StartUpgrade());
   ASSERT_TRUE(u.WaitForEnd());
@@ -116,6 +121,25 @@ TEST(UpgradeWindow, BatchReportsEachEntryOnItsOwnLineUpTo254) {
   EXPECT_EQ(u.bench.window->GetLabelState(kStatusLabel), 2);
   EXPECT_EQ(u.shared.ReceivedImage(3, false), padded);
   EXPECT_TRUE(u.shared.ReceivedImage(9, false).empty()) << "the batch ended at 254";
+}
+
+// The batch's servos are fixed when it starts: what box 1011 lists later
+// (an edit, a stray identity reply) changes neither its servos nor their order.
+TEST(UpgradeWindow, BatchServosAreTheListedOnesAtItsStart) {
+  UpgradeBench u("[servo 3]\n[servo 7]\n[servo 9]\n");
+  const std::vector<uint8_t> padded = u.UseFirmware(4096);
+  u.ListServos({3, 7});
+  u.bench.window->OnOptionToggled(kAll);
+  ASSERT_TRUE(u.bench.window->StartUpgrade());
+  EXPECT_FALSE(u.bench.Controls().IsEnabled(kServoId)) << "the servo box waits for the batch";
+  auto* box = u.bench.Controls().As<QComboBox>(kServoId);
+  box->clear();
+  box->addItems({"9", "3"});
+  ASSERT_TRUE(u.WaitForEnd());
+  EXPECT_TRUE(u.Info().startsWith("ID:03 升级成功！\r\nID:07 升级成功！\r\n升级操作完成\r\n")) << u.Info().toStdString();
+  EXPECT_EQ(u.shared.ReceivedImage(7, false), padded);
+  EXPECT_TRUE(u.shared.ReceivedImage(9, false).empty());
+  EXPECT_TRUE(u.bench.Controls().IsEnabled(kServoId));
 }
 
 TEST(UpgradeWindow, FailuresShowInRedInTheStatusLabel) {

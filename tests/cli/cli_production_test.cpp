@@ -179,6 +179,43 @@ TEST(CliProductionTest, CtrlCWritesACancelledLine) {
   EXPECT_TRUE(lines[1].endsWith(",SN-1,,,一键测试已取消")) << lines[1].toStdString();
 }
 
+// Frames the adapter refused and a link lost during the test are failures,
+// told in both output forms; the test used to say nothing of either.
+TEST(CliProductionTest, ARefusedFrameOrALostLinkFailsTheTest) {
+  const RefusingAdapterFolder refusing;
+  const QString& cli = refusing.cli;
+  const CliRun table = Cli({"--adapter", "can2", "test", "1"}, 60000, {}, cli);
+  EXPECT_EQ(table.status, cli::kExitFailed);
+  EXPECT_TRUE(table.out.contains("\n不合格") && table.out.contains(" frame(s) not sent")) << table.out.toStdString();
+  const CliRun json = Cli({"--adapter", "can2", "--json", "test", "1"}, 60000, {}, cli);
+  EXPECT_EQ(json.status, cli::kExitFailed);
+  const nlohmann::json doc = json.Json();
+  ASSERT_TRUE(doc.is_object()) << json.out.toStdString();
+  EXPECT_EQ(doc["ok"], false);
+  EXPECT_EQ(doc["overall"], "fail");
+  EXPECT_GE(doc.value("frames_not_sent", 0), 1) << doc.dump();
+
+  // The RS-485 bench killed once the test has begun.
+  QProcess bench;
+  const QString pty = StartPtyBench(bench);
+  ASSERT_FALSE(pty.isEmpty()) << "the bench prints its pty path first";
+  QProcess process;
+  process.start(QStringLiteral(VORNIX_CLI), {"--adapter", "rs485", "--port", pty, "--baud", "115200", "test", "1"});
+  ASSERT_TRUE(process.waitForStarted());
+  process.setReadChannel(QProcess::StandardError);
+  QByteArray said;
+  while (!said.contains("one-key test of servo 1") && process.waitForReadyRead(30000))
+    said += process.readAllStandardError();
+  ASSERT_TRUE(said.contains("one-key test of servo 1")) << said.toStdString();
+  bench.kill();
+  bench.waitForFinished(30000);
+  ASSERT_TRUE(process.waitForFinished(120000));
+  EXPECT_EQ(process.exitCode(), cli::kExitFailed);
+  const QString out = QString::fromUtf8(process.readAllStandardOutput());
+  EXPECT_TRUE(out.contains("\nlink lost: ")) << out.toStdString();
+  EXPECT_FALSE(out.contains("overall pass")) << out.toStdString();
+}
+
 TEST(CliProductionTest, ReportWithAnOlderHeaderIsLeftAloneAndSaidSo) {
   QTemporaryDir dir;
   const QString report = dir.filePath("report.csv");

@@ -9,6 +9,7 @@
 #include "ops/manual_frame.h"
 #include "ops/op_texts.h"
 #include "ops/register_access.h"
+#include "session/register_read_sequence.h"
 #include "tests/support/bench_connection.h"
 #include "tests/support/recorded_events.h"
 #include "transport/rs485_link.h"
@@ -26,6 +27,11 @@ struct FrameOps : testing::Test {
     bench = std::make_unique<BenchConnection>(benchFile, canFd, std::move(kind));
   }
   OpContext Context() { return {bench->bus, bench->clock, nullptr}; }
+  // The register read as the command line runs it: the session's sequence to its end.
+  RegisterReadResult Read(const RegisterAddress& address) {
+    ServoSession session(bench->bus, bench->clock);
+    return ReadRegister(session, address, events, nullptr);
+  }
   std::vector<sim::SimulatedBus::ReceivedFrame> History() { return bench->bench.History(); }
 
   std::unique_ptr<BenchConnection> bench;
@@ -38,7 +44,7 @@ TEST_F(FrameOps, RegisterReadShowsTheAnswerOnEveryCanKind) {
   for (const char* kind : {"PCAN", "CAN-II", "GCAN-II-C", "USB-CANFD", "蓝马"}) {
     SCOPED_TRACE(kind);
     Open(kServo5, false, kind);
-    const RegisterReadResult result = ReadRegister(Context(), {5, 1, 0}, events);
+    const RegisterReadResult result = Read({5, 1, 0});
     EXPECT_EQ(result.identifier, 0x00010105);
     EXPECT_TRUE(result.answered);
     EXPECT_EQ(RegisterValueText(result.bytes), "12 34 ");
@@ -51,25 +57,10 @@ TEST_F(FrameOps, RegisterReadShowsTheAnswerOnEveryCanKind) {
   EXPECT_TRUE(events.statuses.isEmpty());
 }
 
-TEST_F(FrameOps, RegisterReadTakesOnlyAnswersWithTheWholeIdentifier) {
-  Open("[servo 5]\nsilent = yes\n");
-  ReceiveState& ring = bench->bus.Receive();
-  // Frames that arrive during the wait: the same identifier with the write
-  // bit, the same low bytes as a standard frame, then the answer.
-  const RegisterReadResult result = ReadRegister(Context(), {5, 1, 0}, events, [&] {
-    ring.Store(CanFrame::Make(0x00010185, kExtendedFormat, {0xAA}));
-    ring.Store(CanFrame::Make(0x0105, kStandardFormat, {0xBB}));
-    ring.Store(CanFrame::Make(0x00010105, kExtendedFormat, {0x12, 0x34}));
-  });
-  EXPECT_TRUE(result.answered);
-  EXPECT_EQ(RegisterValueText(result.bytes), "12 34 ");
-  EXPECT_EQ(ring.UnreadCount(), 0) << "every frame of the wait is consumed";
-}
-
 TEST_F(FrameOps, RegisterReadWithoutAnAnswerEndsAfterItsWait) {
   Open("[servo 5]\nsilent = yes\n");
   const int64_t t0 = bench->clock.NowUs();
-  const RegisterReadResult result = ReadRegister(Context(), {5, 9, 0}, events);
+  const RegisterReadResult result = Read({5, 9, 0});
   const int64_t waited = bench->clock.NowUs() - t0;
   EXPECT_FALSE(result.answered);
   EXPECT_TRUE(result.bytes.empty());
@@ -85,7 +76,7 @@ TEST_F(FrameOps, WrittenRegisterReadsBack) {
   EXPECT_EQ(history[0].frame.Identifier(), 0x02070185u);
   EXPECT_EQ(DataOf(history[0].frame), (Bytes{1, 2, 3, 4}));
   EXPECT_EQ(bench->bench.Register(5, 7, 2), (Bytes{1, 2, 3, 4}));
-  const RegisterReadResult result = ReadRegister(Context(), {5, 7, 2}, events);
+  const RegisterReadResult result = Read({5, 7, 2});
   EXPECT_EQ(RegisterValueText(result.bytes), "01 02 03 04 ");
 }
 
@@ -98,7 +89,7 @@ TEST_F(FrameOps, LongWriteGoesWholeOverCanFdAndNotAtAllOverClassicCan) {
   ASSERT_TRUE(stored);
   ASSERT_EQ(stored->size(), 64u);
   EXPECT_EQ(stored->back(), 63);
-  EXPECT_EQ(ReadRegister(Context(), {5, 8, 0}, events).bytes, *stored);
+  EXPECT_EQ(Read({5, 8, 0}).bytes, *stored);
   EXPECT_TRUE(events.statuses.isEmpty());
 
   // Regression: a classic link cut the frame to its first 8 bytes, so the
@@ -119,7 +110,7 @@ TEST_F(FrameOps, RegisterFramesRefuseWhatTheyCannotAddress) {
   Open("[servo 72]\nregister 1 0 = 48\n[servo 200]\n");
   // Regression: servo 200 was addressed as 72 (its low 7 bits), so another servo was written.
   EXPECT_EQ(SendRegisterFrame(Context(), {200, 1, 0}, true, "01", events), -1);
-  EXPECT_EQ(ReadRegister(Context(), {200, 1, 0}, events).identifier, -1);
+  EXPECT_EQ(Read({200, 1, 0}).identifier, -1);
   ActionTargetsRequest action;
   EXPECT_FALSE(ExecuteAction(Context(), 200, action, events));
   EXPECT_TRUE(History().empty());
@@ -174,13 +165,14 @@ TEST_F(FrameOps, ActionFrameIsStoredAsRegister20) {
 
 TEST_F(FrameOps, ManualRowSendsAStandardFrameThatTheLinkCarriesWhole) {
   Open();
-  EXPECT_TRUE(SendManualRow(Context(), "7 FF", "01 02 03", events));
-  EXPECT_FALSE(SendManualRow(Context(), "7FF", "", events));
-  EXPECT_FALSE(SendManualRow(Context(), "7FF", "11223344556677889900AABB", events)) << "11 bytes on classic CAN";
+  EXPECT_EQ(SendManualRow(Context(), "7 FF", "01 02 03", events), ManualRowSend::kSent);
+  EXPECT_EQ(SendManualRow(Context(), "7FF", "", events), ManualRowSend::kNothing);
+  EXPECT_EQ(SendManualRow(Context(), "7FF", "11223344556677889900AABB", events), ManualRowSend::kNothing)
+      << "11 bytes on classic CAN";
   EXPECT_EQ(events.statuses, QStringList{"当前接口每帧最多8字节，11字节的帧未发送！"});
   EXPECT_EQ(bench->SentLines(), QStringList{"07 ff:01 02 03 "});
   Open({}, true);
-  EXPECT_TRUE(SendManualRow(Context(), "7FF", "11223344556677889900AABB", events));
+  EXPECT_EQ(SendManualRow(Context(), "7FF", "11223344556677889900AABB", events), ManualRowSend::kSent);
   const auto history = History();
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(history[0].frame.format, kStandardFormat);
@@ -204,9 +196,13 @@ TEST_F(FrameOps, EverySenderSendsWholeOrNothingOnEveryKind) {
     std::function<bool(FrameOps&)> send;
   } senders[] = {
       {"manual row, 8 bytes", 8,
-       [](FrameOps& t) { return SendManualRow(t.Context(), "105", "0102030405060708", t.events); }},
+       [](FrameOps& t) {
+         return SendManualRow(t.Context(), "105", "0102030405060708", t.events) == ManualRowSend::kSent;
+       }},
       {"manual row, 11 bytes", 11,
-       [](FrameOps& t) { return SendManualRow(t.Context(), "105", "0102030405060708090a0b", t.events); }},
+       [](FrameOps& t) {
+         return SendManualRow(t.Context(), "105", "0102030405060708090a0b", t.events) == ManualRowSend::kSent;
+       }},
       {"register write, 8 bytes", 8,
        [](FrameOps& t) {
          return SendRegisterFrame(t.Context(), {5, 8, 0}, true, "01 02 03 04 05 06 07 08", t.events) >= 0;
@@ -317,9 +313,11 @@ TEST_F(FrameOps, NumbersBeyondTheirFieldAreRefusedWithTheirRange) {
        [&](FrameOps& t) { return ExecuteAction(t.Context(), 5, action(1, 0, 65537, 0), t.events); }, nullptr},
       {"speed -1 in mode 5", [&](FrameOps& t) { return ExecuteAction(t.Context(), 5, action(1, -1, 0, 5), t.events); },
        "数值超出范围（0~65535）！"},
-      {"manual identifier 12345", [](FrameOps& t) { return SendManualRow(t.Context(), "12345", "01", t.events); },
+      {"manual identifier 12345",
+       [](FrameOps& t) { return SendManualRow(t.Context(), "12345", "01", t.events) == ManualRowSend::kSent; },
        "数值超出范围（0~2047）！"},
-      {"manual identifier 7FF", [](FrameOps& t) { return SendManualRow(t.Context(), "7FF", "01", t.events); }, nullptr},
+      {"manual identifier 7FF",
+       [](FrameOps& t) { return SendManualRow(t.Context(), "7FF", "01", t.events) == ManualRowSend::kSent; }, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -9,6 +9,7 @@
 #include "session/id_change_sequence.h"
 #include "session/lock_test_sequence.h"
 #include "session/one_key_test_sequence.h"
+#include "session/register_read_sequence.h"
 #include "tests/support/bench_connection.h"
 #include "tests/support/frame_records.h"
 #include "tests/support/recorded_events.h"
@@ -350,6 +351,94 @@ TEST_F(SequenceOnFakeClock, IdChangeStepsAndACancelAtEachOfThem) {
   EXPECT_FALSE(change.Start(0, 9, 0)) << "servo 0 is every servo";
   EXPECT_TRUE(change.Result().refused);
   EXPECT_TRUE(Sent().isEmpty());
+}
+
+// A register read on the fake clock: the read at once, then a pass over the
+// ring each millisecond until an answer under the request's whole identifier
+// came or 100 ms went by. Frames of other identifiers are taken and dropped.
+struct RegisterReadSteps : SequenceOnFakeClock {
+  RecordedEvents events;
+  RegisterReadSequence read{session, events};
+  static constexpr int64_t t0 = 7'000 * kMs;
+  // Ticks every millisecond from `fromUs` while the read runs; the last tick's time.
+  int64_t TickUntilEnd(int64_t fromUs) {
+    int64_t now = fromUs;
+    for (; read.Running() && now < t0 + 1000 * kMs; now += kMs) read.Tick(now);
+    return now - kMs;
+  }
+};
+
+TEST_F(RegisterReadSteps, AnswerUnderTheWholeIdentifierEndsTheRead) {
+  bus.StoreReceived(Frame(0x00010105, {0x99}, kExtendedFormat));  // before the read: stale, emptied away
+  ASSERT_TRUE(read.Start({5, 1, 0}, t0));
+  const QStringList sent = Sent();
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(read.Result().identifier, 0x00010105);
+  EXPECT_EQ(session.Ring().Owner(), RingUser::RegisterRead);
+  EXPECT_EQ(bus.Receive().UnreadCount(), 0);
+  read.Tick(t0 + kMs - 1);
+  EXPECT_TRUE(read.Running());
+  // The write bit set, the same low bytes as a standard frame, then the answer twice.
+  bus.StoreReceived(Frame(0x00010185, {0xAA}, kExtendedFormat));
+  bus.StoreReceived(Frame(0x0105, {0xBB}));
+  bus.StoreReceived(Frame(0x00010105, {0x12, 0x34}, kExtendedFormat));
+  bus.StoreReceived(Frame(0x00010105, {0x56}, kExtendedFormat));
+  EXPECT_EQ(read.NextTickUs(), t0 + kMs);
+  read.Tick(t0 + kMs);
+  EXPECT_FALSE(read.Running());
+  EXPECT_TRUE(read.Result().answered);
+  EXPECT_EQ(RegisterValueText(read.Result().bytes), "12 34 56 ");
+  EXPECT_EQ(bus.Receive().UnreadCount(), 0) << "every frame of the pass is taken";
+  EXPECT_TRUE(session.Ring().DispatcherOwns());
+  EXPECT_FALSE(session.SequenceRunning());
+  EXPECT_TRUE(Sent().isEmpty());
+  EXPECT_TRUE(events.statuses.isEmpty());
+}
+
+TEST_F(RegisterReadSteps, SilentServoEndsTheReadAfterItsHundredMilliseconds) {
+  ASSERT_TRUE(read.Start({5, 9, 0}, t0));
+  Sent();
+  bus.StoreReceived(Frame(0x00090185, {0xAA}, kExtendedFormat));
+  const int64_t last = TickUntilEnd(t0 + kMs);
+  EXPECT_FALSE(read.Running());
+  EXPECT_EQ(last, t0 + 101 * kMs) << "the last pass is the first after the 100 ms";
+  EXPECT_FALSE(read.Result().answered);
+  EXPECT_TRUE(read.Result().bytes.empty());
+  EXPECT_TRUE(Sent().isEmpty()) << "a read is asked once";
+  EXPECT_TRUE(session.Ring().DispatcherOwns());
+}
+
+TEST_F(RegisterReadSteps, CancelAtEachPassEndsItCancelledWithNothingMoreSent) {
+  for (const int64_t cancelAt : {int64_t(0), 1 * kMs, 50 * kMs, 100 * kMs}) {
+    SCOPED_TRACE(cancelAt);
+    ASSERT_TRUE(read.Start({5, 1, 0}, t0));
+    Sent();
+    for (int64_t t = t0 + kMs; t <= t0 + cancelAt; t += kMs) read.Tick(t);
+    ASSERT_TRUE(read.Running());
+    session.CancelSequence();
+    EXPECT_FALSE(read.Running());
+    EXPECT_TRUE(read.Cancelled());
+    bus.StoreReceived(Frame(0x00010105, {0x12}, kExtendedFormat));
+    read.Tick(t0 + cancelAt + kMs);
+    EXPECT_FALSE(read.Result().answered) << "nothing is read after the cancel";
+    EXPECT_TRUE(Sent().isEmpty());
+    EXPECT_TRUE(session.Ring().DispatcherOwns());
+    EXPECT_FALSE(session.SequenceRunning());
+    bus.Receive().DiscardUnread();
+  }
+}
+
+TEST_F(RegisterReadSteps, RefusedReadSendsNothingAndLeavesTheSessionFree) {
+  EXPECT_FALSE(read.Start({200, 1, 0}, t0)) << "beyond the frame's 7-bit servo field";
+  EXPECT_EQ(read.Result().identifier, -1);
+  EXPECT_FALSE(read.Start({5, 300, 0}, t0)) << "register beyond 255";
+  EXPECT_TRUE(Sent().isEmpty());
+  EXPECT_TRUE(session.Ring().DispatcherOwns());
+  EXPECT_FALSE(session.SequenceRunning());
+  ASSERT_TRUE(session.BeginSequence(5));
+  EXPECT_FALSE(read.Start({5, 1, 0}, t0)) << "one sequence at a time";
+  EXPECT_TRUE(Sent().isEmpty());
+  session.EndSequence();
 }
 
 }  // namespace
