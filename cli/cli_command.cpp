@@ -96,6 +96,7 @@ class Runner {
  private:
   // What a failed run says last, for the document's "error".
   std::string FailureText() const {
+    if (!failure_.empty()) return failure_;
     if (!events_.statuses.empty()) return events_.statuses.back();
     if (!events_.messages.empty()) return events_.messages.back();
     std::string_view table = table_;
@@ -210,8 +211,9 @@ class Runner {
     FixedUpgradeRequest sameRequest(request);
     UpgradeBatchSequence batch(session_, run, sameRequest, events_);
     // A batch over every servo closes with a pause and a scan.
-    const BatchState state =
-        RunUpgradeBatch(batch, servos, c.all ? op_policy::kBatchEndPauseMs : 0, clock_, context_.cancel);
+    const AllAtOnce atOnce{link_.Bus(), link_.Rates(), OpClock()};
+    const BatchState state = RunUpgradeBatch(batch, servos, c.all ? op_policy::kBatchEndPauseMs : 0, clock_,
+                                             context_.cancel, c.parallel ? &atOnce : nullptr);
     events_.EndProgress();
     json results = json::array();
     bool allSucceeded = state == BatchState::Done;
@@ -223,11 +225,12 @@ class Runner {
                          {"result", o.text},
                          {"line", events_.lines[i]}});
       allSucceeded = allSucceeded && o.success;
+      if (!o.success && failure_.empty()) failure_ = events_.lines[i];  // not the last status, "开始升级！"
       table_ += events_.lines[i] + "\n";
     }
     document_["results"] = results;
     if (state == BatchState::Cancelled) return kExitCancelled;
-    if (state == BatchState::NotStarted) return run.LastPreparation().fileProblem ? kExitFile : kExitFailed;
+    if (state == BatchState::NotStarted) return batch.FirstPreparation().fileProblem ? kExitFile : kExitFailed;
     if (c.all) ScanInto("servos");
     table_ += TableLine(op_texts::kBatchDone);
     return allSucceeded ? kExitOk : kExitFailed;
@@ -293,6 +296,7 @@ class Runner {
   SendAccount account_;  // opened with the runner: one runner runs one command
   json document_ = json::object();
   std::string table_;
+  std::string failure_;  // what a failed command says first, where its last status would mislead
 };
 
 }  // namespace

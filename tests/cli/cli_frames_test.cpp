@@ -161,6 +161,7 @@ TEST(CliFrames, TheFramesThatReachTheAdapter) {
   ASSERT_EQ(doc["results"].size(), 1u);
   EXPECT_EQ(doc["results"][0]["result"], "适配器拒收升级帧，升级中止！");
   EXPECT_EQ(doc["results"][0]["success"], false);
+  EXPECT_EQ(doc["error"], "ID:01 适配器拒收升级帧，升级中止！") << "not the last status, 开始升级！";
   EXPECT_TRUE(taken().isEmpty());
 }
 
