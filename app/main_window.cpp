@@ -39,6 +39,7 @@
 #include "transport/rx_notify.h"
 #include "ops/script_replay.h"
 #include "ops/upgrade_run.h"
+#include "session/scan_sequence.h"
 #include "session/upgrade_batch_sequence.h"
 #include "upgrade/image_crc.h"
 
@@ -108,6 +109,7 @@ CVornixPCToolsDlg::~CVornixPCToolsDlg() {
   EndScriptWorker();
   qApp->removeEventFilter(this);
   bus_.SetNotifyTarget(nullptr);
+  scan_.reset();  // its worker ends before the adapter goes
   upgradeBatch_.reset();
   upgrade_.reset();  // the transfer thread ends before the adapter goes
   connection_.reset();
