@@ -353,7 +353,7 @@ class CVornixPCToolsDlg : public QDialog {
   // Command scripts; the replay goes first on destruction, its worker with it.
   std::unique_ptr<ScriptRunState> scriptState_;
   std::unique_ptr<ScriptRunSequence> scriptRun_;  // the session's script run
-  std::string scriptNotCarriedShown_;               // the reason the status label shows
+  std::string scriptNotCarriedShown_;             // the reason the status label shows
   // Production tests.
   std::unique_ptr<OneKeyTestView> oneKeyView_;
   std::unique_ptr<OneKeyTestSequence> oneKey_;

@@ -104,7 +104,8 @@ void Send(const ScriptWorkerContext& c, const ScriptLine& line) {
     return;
   }
   c.framesNotSent.fetch_add(1);
-  if (std::string reason = NotCarriedText(frame, outcome); !reason.empty()) c.state.SetNotCarriedReason(std::move(reason));
+  if (std::string reason = NotCarriedText(frame, outcome); !reason.empty())
+    c.state.SetNotCarriedReason(std::move(reason));
 }
 
 // A cmd record for a motion or action command: TP, TV and TI from data bytes

@@ -36,9 +36,9 @@ struct ScriptRun : testing::Test {
     return done();
   }
 
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("vornix-script-run-" + std::to_string(::getpid()) + "-" +
-                               testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vornix-script-run-" + std::to_string(::getpid()) + "-" +
+                                                testing::UnitTest::GetInstance()->current_test_info()->name());
   BenchConnection bench;
   ServoSession session{bench.bus, bench.clock};
   ScriptRunState state;
@@ -59,8 +59,8 @@ TEST_F(ScriptRun, CancelInEachWaitEndsTheRunWithNothingMoreSent) {
   } cases[] = {
       {"text line's sleep", "slow.txt", "00 02:b1:99999999\nb1\n", false, 1, false},
       {"text line's sleep, 全部停止", "slow.txt", "00 02:b1:99999999\nb1\n", false, 1, true},
-      {"trace's spinning pace", "slow.trc", "1 0.0 DT 0002 Rx 1 b1\n2 1.0 DT 0002 Rx 1 b2\n3 9999999.0 DT 0002 Rx 1 b3\n",
-       false, 3, false},
+      {"trace's spinning pace", "slow.trc",
+       "1 0.0 DT 0002 Rx 1 b1\n2 1.0 DT 0002 Rx 1 b2\n3 9999999.0 DT 0002 Rx 1 b3\n", false, 3, false},
       {"paused before the first line", "paused.trc", "1 0.0 DT 0002 Rx 1 b1\n", true, 1, true},
   };
   for (const auto& c : cases) {

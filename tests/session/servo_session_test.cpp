@@ -108,7 +108,8 @@ TEST(CancelToken, ACancelWakesAWaitAtOnce) {
   EXPECT_FALSE(token.SleepUntil(start + std::chrono::hours(24)));
   canceller.join();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-  EXPECT_FALSE(token.SleepUntil(std::chrono::steady_clock::now() + std::chrono::hours(1))) << "cancelled stays cancelled";
+  EXPECT_FALSE(token.SleepUntil(std::chrono::steady_clock::now() + std::chrono::hours(1)))
+      << "cancelled stays cancelled";
 }
 
 }  // namespace
