@@ -96,6 +96,7 @@ class Runner {
  private:
   // What a failed run says last, for the document's "error".
   std::string FailureText() const {
+    if (!failure_.empty()) return failure_;
     if (!events_.statuses.empty()) return events_.statuses.back();
     if (!events_.messages.empty()) return events_.messages.back();
     std::string_view table = table_;
@@ -223,6 +224,7 @@ class Runner {
                          {"result", o.text},
                          {"line", events_.lines[i]}});
       allSucceeded = allSucceeded && o.success;
+      if (!o.success && failure_.empty()) failure_ = events_.lines[i];  // not the last status, "开始升级！"
       table_ += events_.lines[i] + "\n";
     }
     document_["results"] = results;
@@ -293,6 +295,7 @@ class Runner {
   SendAccount account_;  // opened with the runner: one runner runs one command
   json document_ = json::object();
   std::string table_;
+  std::string failure_;  // what a failed command says first, where its last status would mislead
 };
 
 }  // namespace

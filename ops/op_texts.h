@@ -43,6 +43,8 @@ inline constexpr char kUpgradeSucceeded[] = "升级成功！";
 inline constexpr char kCrcMismatch[] = "CRC校验错！";
 inline constexpr char kWrongHardware[] = "固件硬件版本不正确！";
 inline constexpr char kNoAnswer[] = "设备无响应！";
+// The transfer ended at the first of its frames the adapter did not take.
+inline constexpr char kUpgradeSendRefused[] = "适配器拒收升级帧，升级中止！";
 inline constexpr char kBatchDone[] = "升级操作完成\r\n";
 
 // Manual, register and action frames.

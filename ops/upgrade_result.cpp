@@ -4,7 +4,8 @@
 
 namespace vornix {
 
-const char* UpgradeResultText(bool success, bool verificationRan, uint8_t progress) {
+const char* UpgradeResultText(bool success, bool verificationRan, uint8_t progress, bool sendRefused) {
+  if (sendRefused) return op_texts::kUpgradeSendRefused;
   if (success) return op_texts::kUpgradeSucceeded;
   if (!verificationRan) return op_texts::kNoAnswer;
   if (progress == kProgressVerified) return op_texts::kWrongHardware;

@@ -42,7 +42,8 @@ std::optional<UpgradeOutcome> UpgradeRun::Poll() {
   outcome.servo = servo_;
   outcome.started = true;
   outcome.success = state.success.load();
-  outcome.text = UpgradeResultText(outcome.success, state.verifying.load(), state.progress.load());
+  outcome.text =
+      UpgradeResultText(outcome.success, state.verifying.load(), state.progress.load(), state.sendRefused.load());
   return outcome;
 }
 

@@ -39,6 +39,42 @@ std::string_view DefaultColumns(TraceVersion version) {
   return "NOTBIdRLD";
 }
 
+// The column a line of the column-header comment names (";   |   |   Bus"):
+// its letter, or 0 when the line names none.
+char NamedColumn(std::string_view commentLine) {
+  std::string_view name = commentLine.substr(1);  // after the ';'
+  const size_t lastMark = name.rfind('|');
+  if (lastMark != std::string_view::npos) name = name.substr(lastMark + 1);
+  name = TrimScriptSpace(name);
+  std::string lower(name);
+  for (char& c : lower) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  constexpr std::pair<std::string_view, char> kNames[] = {{"message number", 'N'},
+                                                          {"time offset (ms)", 'O'},
+                                                          {"bus", 'B'},
+                                                          {"type", 'T'},
+                                                          {"message type", 'T'},
+                                                          {"id (hex)", 'I'},
+                                                          {"reserved", 'R'},
+                                                          {"data length code", 'L'},
+                                                          {"data length", 'L'},
+                                                          {"data bytes (hex)", 'D'},
+                                                          {"data bytes (hex) ...", 'D'}};
+  for (const auto& [text, letter] : kNames)
+    if (lower == text) return letter;
+  return 0;
+}
+
+// The 1.x version whose columns these are; None for any other list.
+TraceVersion VersionOfNamedColumns(std::string_view letters) {
+  constexpr std::pair<std::string_view, TraceVersion> kLayouts[] = {{"NOILD", TraceVersion::V1_0},
+                                                                    {"NOTILD", TraceVersion::V1_1},
+                                                                    {"NOBTILD", TraceVersion::V1_2},
+                                                                    {"NOBTIRLD", TraceVersion::V1_3}};
+  for (const auto& [columns, version] : kLayouts)
+    if (letters == columns) return version;
+  return TraceVersion::None;
+}
+
 bool IsVersion1(TraceVersion version) {
   return version == TraceVersion::V1_0 || version == TraceVersion::V1_1 || version == TraceVersion::V1_2 ||
          version == TraceVersion::V1_3;
@@ -137,6 +173,17 @@ std::optional<TraceVersion> UnversionedShape(std::string_view raw) {
   return std::nullopt;
 }
 
+// A line of the column-header comment, in a file that has named no version:
+// the comment lists the columns from "Message Number" to "Data Bytes (hex)".
+void ReadColumnName(std::string_view commentLine, TraceFormat& format) {
+  if (format.version != TraceVersion::None) return;
+  const char column = NamedColumn(commentLine);
+  if (column == 0) return;
+  if (column == 'N') format.namedColumns.clear();
+  format.namedColumns += column;
+  if (column == 'D') format.version = VersionOfNamedColumns(format.namedColumns);
+}
+
 }  // namespace
 
 ScriptLine ParseUnversionedTraceLine(std::string_view line) {
@@ -157,7 +204,10 @@ void ReadTraceHeader(std::string_view commentLine, TraceFormat& format) {
       if (value == name) format.version = version;
     return;
   }
-  if (text.substr(0, kColumnsHeader.size()) != kColumnsHeader) return;
+  if (text.substr(0, kColumnsHeader.size()) != kColumnsHeader) {
+    ReadColumnName(text, format);
+    return;
+  }
   std::string columns;
   std::string_view list = TrimScriptSpace(text.substr(kColumnsHeader.size()));
   while (!list.empty()) {

@@ -1,9 +1,11 @@
 #pragma once
 // PCAN trace files that name their file version in a ";$FILEVERSION=" header:
 // each version's column layout (1.0 to 1.3 with "N)" message numbers and fixed
-// columns, 2.0 and 2.1 with the columns their ";$COLUMNS=" line lists). Files
-// without the header are read by trace_script's two layouts, or by the
-// version whose columns a line has where those layouts would not read it.
+// columns, 2.0 and 2.1 with the columns their ";$COLUMNS=" line lists). A file
+// without the header whose column-header comment ("Message Number", "Time
+// Offset (ms)", ... "Data Bytes (hex)") names the columns of a 1.x version is
+// read as that version. Other files are read by trace_script's two layouts, or
+// by the version whose columns a line has where those layouts would not read it.
 
 #include <string>
 #include <string_view>
@@ -21,10 +23,13 @@ struct TraceFormat {
   // I identifier, d direction, R reserved, l length, L length code, D data);
   // empty: the version's default.
   std::string columns;
+  // The column letters an unversioned file's column-header comment has named so far.
+  std::string namedColumns;
 };
 
 // Reads a comment line (";" first) into `format` when it is a ";$FILEVERSION="
-// or ";$COLUMNS=" header; an unknown version leaves the file unversioned.
+// or ";$COLUMNS=" header, or a line of the column-header comment; an unknown
+// version leaves the file unversioned.
 void ReadTraceHeader(std::string_view commentLine, TraceFormat& format);
 
 // Reads one data line of a versioned file (format.version is not None). An

@@ -44,7 +44,7 @@ class CommandTransfer {
     while (job_.clock.NowUs() - t0 <= job_.SecondsToUs(kLimitSeconds)) {
       if (job_.StopRequested()) return false;
       start.data[6] = chunk_;
-      job_.bus.SendFrame(start);
+      if (!job_.Send(start)) return false;
       for (int i = 0; i < 4; ++i) busy_wait_us(1000);
       bool accepted = false, busy = false;
       FrameRecord frame;
@@ -65,14 +65,14 @@ class CommandTransfer {
     return false;
   }
 
-  void SendData(uint32_t pos) {
+  bool SendData(uint32_t pos) {
     uint8_t payload[kMaxFrameData - kDataHeaderLength];
     const uint32_t length = chunk_ - kDataHeaderLength;
     // The last frame keeps the full length; what lies past the image is padding.
     const uint32_t inImage = uint32_t(std::min<uint64_t>(length, job_.image.size - pos));
     std::copy_n(job_.image.bytes.begin() + pos, inImage, payload);
     std::fill(payload + inImage, payload + length, 0xFF);
-    job_.bus.SendFrame(UpgradeData(job_.target, pos, std::span<const uint8_t>(payload, length)));
+    return job_.Send(UpgradeData(job_.target, pos, std::span<const uint8_t>(payload, length)));
   }
 
   bool SendImage() {
@@ -80,7 +80,7 @@ class CommandTransfer {
     const uint32_t payload = chunk_ - kDataHeaderLength;
     uint32_t pos = 0;
     int64_t t1 = job_.clock.NowUs();
-    SendData(pos);
+    if (!SendData(pos)) return false;
     while (pos < size) {
       if (job_.StopRequested()) return false;
       job_.state.progress = uint8_t(uint64_t(pos) * 100 / size);
@@ -93,7 +93,7 @@ class CommandTransfer {
         if (!isAcknowledgement(frame)) continue;
         t1 = job_.clock.NowUs();
         pos = acknowledged;
-        if (pos < size) SendData(pos);
+        if (pos < size && !SendData(pos)) return false;
         break;  // later frames stay for the next pass
       }
       if (job_.clock.NowUs() - t1 > job_.SecondsToUs(kLimitSeconds)) return false;
@@ -108,7 +108,7 @@ class CommandTransfer {
     for (int attempt = 0; attempt < kVerifyAttempts && !job_.state.success; ++attempt) {
       if (job_.StopRequested()) return;
       job_.state.progress = kProgressVerifying;
-      job_.bus.SendFrame(UpgradeVerify(job_.target, crc));
+      if (!job_.Send(UpgradeVerify(job_.target, crc))) return;
       for (int i = 0; i < kVerifyPolls && ring_.UnreadCount() == 0; ++i)
         if (!job_.clock.SleepMs(kVerifyPollMs, job_.state.stopRequested)) return;
       FrameRecord frame;

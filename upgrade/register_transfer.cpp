@@ -49,7 +49,7 @@ class RegisterTransfer {
     ring_.DiscardUnread();
     while (job_.clock.NowUs() - t0 <= job_.SecondsToUs(kStartLimitSeconds)) {
       if (job_.StopRequested()) return false;
-      job_.bus.SendFrame(start);
+      if (!job_.Send(start)) return false;
       for (int i = 0; i < 4; ++i) busy_wait_us(1000);
       bool accepted = false, busy = false;
       FrameRecord frame;
@@ -69,17 +69,19 @@ class RegisterTransfer {
     return false;
   }
 
-  void SendBlock(uint32_t pos) {
+  bool SendBlock(uint32_t pos) {
     const uint8_t* block = job_.image.bytes.data() + pos;
-    job_.bus.SendFrame(FdUpgradeBlockHeader(job_.target, uint16_t(pos / kBlock), BlockCrc16(block, kBlock)));
+    if (!job_.Send(FdUpgradeBlockHeader(job_.target, uint16_t(pos / kBlock), BlockCrc16(block, kBlock)))) return false;
     busy_wait_us(1000);
     for (int i = 0; i < kFramesPerBlock; ++i) {
       // Only answers that arrive from the last frame on count for this block.
       if (i == kFramesPerBlock - 1) ring_.DiscardUnread();
-      job_.bus.SendFrame(FdUpgradeBlockData(job_.target, std::span<const uint8_t, kFdUpgradeDataLength>(
-                                                             block + i * kFdUpgradeDataLength, kFdUpgradeDataLength)));
+      if (!job_.Send(FdUpgradeBlockData(job_.target, std::span<const uint8_t, kFdUpgradeDataLength>(
+                                                         block + i * kFdUpgradeDataLength, kFdUpgradeDataLength))))
+        return false;
       busy_wait_us(1000);
     }
+    return true;
   }
 
   bool SendBlocks() {
@@ -90,7 +92,7 @@ class RegisterTransfer {
       if (job_.StopRequested()) return false;
       job_.state.progress = uint8_t(uint64_t(pos) * 100 / size);
       const int64_t t2 = job_.clock.NowUs();
-      SendBlock(pos);
+      if (!SendBlock(pos)) return false;
       pos += kBlock;
       bool resend = false;
       while (ring_.UnreadCount() == 0) {
@@ -122,7 +124,7 @@ class RegisterTransfer {
   // One attempt: the status of the step's reply, or nothing when none came.
   std::optional<uint8_t> Ask(Sub sub, const CanFrame& request) {
     ring_.DiscardUnread();
-    job_.bus.SendFrame(request);
+    if (!job_.Send(request)) return std::nullopt;
     for (int i = 0; i < kStepPolls && ring_.UnreadCount() == 0; ++i)
       if (!job_.clock.SleepMs(kStepPollMs, job_.state.stopRequested)) return std::nullopt;
     FrameRecord frame;

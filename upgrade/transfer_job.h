@@ -19,7 +19,17 @@ struct TransferJob {
   int target = 0;
   UpgradeImage image;
 
-  bool StopRequested() const { return state.stopRequested.load(); }
+  // A refused frame ends the transfer as a stop does: a servo that missed a
+  // data frame only times out, and one that missed the verification never
+  // says the image is good.
+  bool StopRequested() const { return state.stopRequested.load() || state.sendRefused.load(); }
+  // Sends one frame; false, with sendRefused set, when it did not go out.
+  bool Send(const CanFrame& frame) {
+    if (bus.Send(frame).Sent()) return true;
+    state.sendRefused = true;
+    state.success = false;  // a verified image whose closing steps did not go out is not in use
+    return false;
+  }
   // Waits (real time, not this clock's) for an answer in the ring, the one
   // `wanted` accepts when given, at most one slice, so that the caller looks
   // at its stop flag and limits between slices. The answer itself wakes it.

@@ -21,6 +21,9 @@ struct UpgradeState {
   // this tells a failed verification from a servo that fell silent before it.
   std::atomic<bool> verifying{false};
   std::atomic<bool> stopRequested{false};
+  // Set by the thread when the adapter did not take one of its frames: the
+  // transfer ended there, since the servo never saw that frame.
+  std::atomic<bool> sendRefused{false};
 
   void Reset() {
     finished = false;
@@ -28,6 +31,7 @@ struct UpgradeState {
     progress = 0;
     verifying = false;
     stopRequested = false;
+    sendRefused = false;
   }
 };
 

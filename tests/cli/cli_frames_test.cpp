@@ -84,13 +84,8 @@ TEST(CliFrames, JsonOfARegisterReadAndAnAction) {
 // Regression: through an adapter library that refused every frame, "send"
 // printed "sent" with "ok": true and exit 0, and so did "restart".
 TEST(CliFrames, AFrameTheAdapterRefusedIsAFailure) {
-  QTemporaryDir dir;
-  const QString cli = dir.filePath("vornix-cli");
-  ASSERT_TRUE(QFile::copy(VORNIX_CLI, cli));
-  QFile adapters(dir.filePath("Adapters.ini"));
-  ASSERT_TRUE(adapters.open(QIODevice::WriteOnly));
-  adapters.write(QByteArray("[CAN-II]\nlibrary=") + REFUSING_VENDOR_LIBRARY + "\n");
-  adapters.close();
+  const RefusingAdapterFolder refusing;
+  const QString& cli = refusing.cli;
   const struct {
     QStringList args;
     const char* table;
@@ -111,6 +106,63 @@ TEST(CliFrames, AFrameTheAdapterRefusedIsAFailure) {
     EXPECT_EQ(doc["ok"], false);
     EXPECT_GE(doc["frames_not_sent"].get<int>(), 1);
   }
+}
+
+// What reaches the adapter, frame by frame, as the library took it: each
+// command's frames whole and to the servo asked for, and nothing from one
+// whose frame the link cannot carry. An upgrade whose first frame the adapter
+// refuses ends there with its own result, not after its time limits.
+TEST(CliFrames, TheFramesThatReachTheAdapter) {
+  const RefusingAdapterFolder adapter;
+  const QString frames = adapter.dir.filePath("frames.txt");
+  const auto taken = [&] {
+    QFile file(frames);
+    const QStringList lines = file.open(QIODevice::ReadOnly)
+                                  ? QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                  : QStringList{};
+    file.remove();
+    return lines;
+  };
+  const QStringList environment{"VORNIX_TEST_TAKE_FRAMES=1000", "VORNIX_TEST_FRAMES_FILE=" + frames};
+  const struct {
+    QStringList args;
+    int status;
+    QStringList frames;
+  } cases[] = {
+      {{"send", "0x101", "a6 f4 01"}, cli::kExitOk, {"101 a6 f4 01"}},
+      {{"send", "--extended", "0x1ABCDE05", "c0 ff ee"}, cli::kExitOk, {"1ABCDE05 x c0 ff ee"}},
+      {{"restart", "7"}, cli::kExitOk, {"7 eb"}},
+      {{"spin", "1", "forward"}, cli::kExitOk, {"1 a6 f4 01"}},
+      {{"reg", "write", "5", "7", "2", "01", "02"}, cli::kExitOk, {"2070185 x 01 02"}},
+      // The joint dialog's exit to every servo, then one frame per joint.
+      {{"joint", "1", "-15", "720", "400"},
+       cli::kExitOk,
+       {"0 ff ff ff ff ff ff ff fd", "1 43 ab fa", "2 43 00 00", "3 43 38 8e"}},
+      {{"reg", "write", "5", "7", "2", "01 02 03 04 05 06 07 08 09"}, cli::kExitFailed, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const CliRun run = Cli(QStringList{"--adapter", "can2"} + c.args, 60000, environment, adapter.cli);
+    EXPECT_EQ(run.status, c.status) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(taken(), c.frames);
+  }
+
+  QFile image(adapter.dir.filePath("fw.bin"));
+  ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+  image.write(QByteArray(1000, '\x5a'));
+  image.close();
+  const CliRun upgrade = Cli({"--adapter", "can2", "--json", "upgrade", "1", image.fileName()}, 60000,
+                             {"VORNIX_TEST_TAKE_FRAMES=0", "VORNIX_TEST_FRAMES_FILE=" + frames}, adapter.cli);
+  EXPECT_EQ(upgrade.status, cli::kExitFailed);
+  const nlohmann::json doc = upgrade.Json();
+  ASSERT_TRUE(doc.is_object()) << upgrade.out.toStdString();
+  EXPECT_EQ(doc["ok"], false);
+  EXPECT_EQ(doc["frames_not_sent"], 1) << "the start, refused; nothing offered after it";
+  ASSERT_EQ(doc["results"].size(), 1u);
+  EXPECT_EQ(doc["results"][0]["result"], "适配器拒收升级帧，升级中止！");
+  EXPECT_EQ(doc["results"][0]["success"], false);
+  EXPECT_EQ(doc["error"], "ID:01 适配器拒收升级帧，升级中止！") << "not the last status, 开始升级！";
+  EXPECT_TRUE(taken().isEmpty());
 }
 
 // Regression: numbers beyond their field were sent as their low bits, to

@@ -182,13 +182,8 @@ TEST(CliProductionTest, CtrlCWritesACancelledLine) {
 // Frames the adapter refused and a link lost during the test are failures,
 // told in both output forms; the test used to say nothing of either.
 TEST(CliProductionTest, ARefusedFrameOrALostLinkFailsTheTest) {
-  QTemporaryDir dir;
-  const QString cli = dir.filePath("vornix-cli");
-  ASSERT_TRUE(QFile::copy(VORNIX_CLI, cli));
-  QFile adapters(dir.filePath("Adapters.ini"));
-  ASSERT_TRUE(adapters.open(QIODevice::WriteOnly));
-  adapters.write(QByteArray("[CAN-II]\nlibrary=") + REFUSING_VENDOR_LIBRARY + "\n");
-  adapters.close();
+  const RefusingAdapterFolder refusing;
+  const QString& cli = refusing.cli;
   const CliRun table = Cli({"--adapter", "can2", "test", "1"}, 60000, {}, cli);
   EXPECT_EQ(table.status, cli::kExitFailed);
   EXPECT_TRUE(table.out.contains("\n不合格") && table.out.contains(" frame(s) not sent")) << table.out.toStdString();

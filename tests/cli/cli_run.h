@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
 namespace vornix {
@@ -30,6 +32,19 @@ inline CliRun Cli(const QStringList& args, int timeoutMs = 60000, const QStringL
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
           process.readAllStandardError()};
 }
+
+// A copy of the command line in a folder whose Adapters.ini loads the
+// refusing ControlCAN library for "CAN-II" (run it with --adapter can2).
+struct RefusingAdapterFolder {
+  RefusingAdapterFolder() {
+    EXPECT_TRUE(QFile::copy(QStringLiteral(VORNIX_CLI), cli));
+    QFile adapters(dir.filePath("Adapters.ini"));
+    EXPECT_TRUE(adapters.open(QIODevice::WriteOnly));
+    adapters.write(QByteArray("[CAN-II]\nlibrary=") + REFUSING_VENDOR_LIBRARY + "\n");
+  }
+  QTemporaryDir dir;
+  const QString cli = dir.filePath("vornix-cli");
+};
 
 // Starts the standalone bench on a pseudo-terminal pair; the pty path the
 // command line opens as its RS-485 port, empty when the bench did not say it.

@@ -104,13 +104,20 @@ TEST(UpgradeResultText, OnlyAVerificationThatRanBlamesTheImage) {
   const struct {
     bool success, verificationRan;
     uint8_t progress;
+    bool sendRefused;
     const char* text;
   } cases[] = {
-      {true, true, 100, "升级成功！"},   {false, true, 99, "CRC校验错！"},   {false, true, 100, "固件硬件版本不正确！"},
-      {false, false, 0, "设备无响应！"}, {false, false, 99, "设备无响应！"}, {false, false, 100, "设备无响应！"},
+      {true, true, 100, false, "升级成功！"},
+      {false, true, 99, false, "CRC校验错！"},
+      {false, true, 100, false, "固件硬件版本不正确！"},
+      {false, false, 0, false, "设备无响应！"},
+      {false, false, 99, false, "设备无响应！"},
+      {false, false, 100, false, "设备无响应！"},
+      {false, false, 40, true, "适配器拒收升级帧，升级中止！"},
+      {false, true, 99, true, "适配器拒收升级帧，升级中止！"},
   };
   for (const auto& c : cases)
-    EXPECT_STREQ(UpgradeResultText(c.success, c.verificationRan, c.progress), c.text) << int(c.progress);
+    EXPECT_STREQ(UpgradeResultText(c.success, c.verificationRan, c.progress, c.sendRefused), c.text) << int(c.progress);
 }
 
 }  // namespace

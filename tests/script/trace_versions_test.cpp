@@ -341,31 +341,43 @@ TEST(TraceFixtures, EachFileVersionYieldsItsFramesAndWaits) {
 // ";$FILEVERSION" header ("N) offset ID DLC data"), yielded no frame at all.
 // Its lines are read by their shape; 8-digit identifiers are extended frames
 // there too, and an offset an hour in keeps its precision.
-TEST(UnversionedTrace, LinesOfTheVersionOneShapeAndEightDigitIdentifiers) {
-  ScriptFile file;
-  int cause = 0;
-  ASSERT_TRUE(file.Open(std::string(VORNIX_SCRIPT_FIXTURES) + "/pcan_v10_converter.trc", cause));
-  ScriptReader reader(ScriptFamily::Trace);
+// What a fixture's lines give, read as a run reads them.
+struct FixtureRead {
+  TraceVersion version = TraceVersion::None;
   std::vector<Sent> frames;
   std::vector<double> offsets;
-  std::vector<std::string> skipped;
+  std::vector<std::string> skipped;  // why each line without a frame gives none
+};
+
+FixtureRead ReadFixture(const char* name) {
+  FixtureRead read;
+  ScriptFile file;
+  int cause = 0;
+  EXPECT_TRUE(file.Open(std::string(VORNIX_SCRIPT_FIXTURES) + "/" + name, cause)) << name;
+  ScriptReader reader(ScriptFamily::Trace);
   std::string text;
   while (file.ReadLine(text)) {
     const ScriptLine line = reader.Read(text, 0);
     if (line.kind == Kind::Comment) continue;
-    if (line.timeStamp) offsets.push_back(*line.timeStamp);
+    if (line.timeStamp) read.offsets.push_back(*line.timeStamp);
     if (line.YieldsFrame())
-      frames.emplace_back(line.identifier, line.format, Data(line));
+      read.frames.emplace_back(line.identifier, line.format, Data(line));
     else
-      skipped.push_back(NoFrameReason(line, ScriptFamily::Trace));
+      read.skipped.push_back(NoFrameReason(line, ScriptFamily::Trace));
   }
-  EXPECT_EQ(reader.Trace().version, TraceVersion::None);
-  EXPECT_EQ(offsets, (std::vector<double>{0, 10, 20, 30, 3600000}));
-  EXPECT_EQ(frames, (std::vector<Sent>{{2, kStandardFormat, {0xA1, 0xE8, 0x03}},
-                                       {2, kStandardFormat, {0xEE, 1, 2, 3, 4, 5, 6, 7}},
-                                       {0x18FF1234, kExtendedFormat, {1}},
-                                       {5, kStandardFormat, {1, 2}}}));
-  EXPECT_EQ(skipped, std::vector<std::string>{"identifier not below 0x100"});
+  read.version = reader.Trace().version;
+  return read;
+}
+
+TEST(UnversionedTrace, LinesOfTheVersionOneShapeAndEightDigitIdentifiers) {
+  const FixtureRead read = ReadFixture("pcan_v10_converter.trc");
+  EXPECT_EQ(read.version, TraceVersion::V1_0) << "its column-header comment names 1.0's columns";
+  EXPECT_EQ(read.offsets, (std::vector<double>{0, 10, 20, 30, 3600000}));
+  EXPECT_EQ(read.frames, (std::vector<Sent>{{2, kStandardFormat, {0xA1, 0xE8, 0x03}},
+                                            {2, kStandardFormat, {0xEE, 1, 2, 3, 4, 5, 6, 7}},
+                                            {0x18FF1234, kExtendedFormat, {1}},
+                                            {5, kStandardFormat, {1, 2}}}));
+  EXPECT_EQ(read.skipped, std::vector<std::string>{"identifier not below 0x100"});
 
   const struct {
     const char* line;
@@ -373,6 +385,7 @@ TEST(UnversionedTrace, LinesOfTheVersionOneShapeAndEightDigitIdentifiers) {
     uint8_t format;
     double offset;
   } lines[] = {
+      {"     4)        30  18FF1234  1  01", 0x18FF1234, kExtendedFormat, 30},  // 1.0 read by its shape alone
       {"     1)         1.000 1  Rx    18FF1234 -  1    01", 0x18FF1234, kExtendedFormat, 1.0},
       {"      1      1059.900 DT 18FF1234 Rx 1  01", 0x18FF1234, kExtendedFormat, 1059.9},
       {"     1)   3600000.1 1  Rx        0002 -  1    01", 2, kStandardFormat, 3600000.1},
@@ -388,7 +401,46 @@ TEST(UnversionedTrace, LinesOfTheVersionOneShapeAndEightDigitIdentifiers) {
     EXPECT_EQ(line.timeStamp, c.offset);
     due.push_back(*RecordedOffsetUs(line));
   }
-  EXPECT_EQ(due[3] - due[2], 100) << "0.1 ms apart an hour in (single precision made it 0 or 250 us)";
+  EXPECT_EQ(due[4] - due[3], 100) << "0.1 ms apart an hour in (single precision made it 0 or 250 us)";
+}
+
+// Regression: an unversioned trace of a layout whose lines the fixed layouts
+// misread (1.2: a bus column and no "-") gave wrong frames. Its column-header
+// comment names the version's columns, and the lines are read with them; a
+// header that names no version's columns leaves the lines to their shape.
+TEST(UnversionedTrace, ColumnHeaderCommentChoosesTheLayout) {
+  const FixtureRead read = ReadFixture("pcan_v12_unversioned.trc");
+  EXPECT_EQ(read.version, TraceVersion::V1_2);
+  EXPECT_EQ(read.frames, (std::vector<Sent>{{2, kStandardFormat, {0xA1, 0xE8, 0x03}},
+                                            {2, kStandardFormat, {0xEE, 1, 2, 3, 4, 5, 6, 7}},
+                                            {0x18FF1234, kExtendedFormat, {1}},
+                                            {5, kStandardFormat, {1, 2}}}));
+  EXPECT_EQ(read.skipped, (std::vector<std::string>{"identifier not below 0x100", "remote request", "error frame"}));
+
+  const struct {
+    std::vector<const char*> comment;
+    TraceVersion version;
+  } headers[] = {
+      {{";   Message Number", ";   |   Time Offset (ms)", ";   |   |   ID (hex)", ";   |   |   |   Data Length Code",
+        ";   |   |   |   |   Data Bytes (hex) ..."},
+       TraceVersion::V1_0},
+      {{";   MESSAGE NUMBER", ";   |   Time Offset (ms)", ";   |   |   Type", ";   |   |   |   ID (hex)",
+        ";   |   |   |   |   Data Length", ";   |   |   |   |   |   Data Bytes (hex) ..."},
+       TraceVersion::V1_1},
+      {{";   Message Number", ";   |   Time Offset (ms)", ";   |   |   Bus", ";   |   |   |   Type",
+        ";   |   |   |   |   ID (hex)", ";   |   |   |   |   |   Reserved",
+        ";   |   |   |   |   |   |   Data Length Code", ";   |   |   |   |   |   |   |   Data Bytes (hex) ..."},
+       TraceVersion::V1_3},
+      {{";   Message Number", ";   |   ID (hex)", ";   |   |   Data Bytes (hex) ..."}, TraceVersion::None},
+      {{";   Time Offset (ms)", ";   |   ID (hex)", ";   |   |   Data Length Code",
+        ";   |   |   |   Data Bytes (hex) ..."},
+       TraceVersion::None},
+  };
+  for (const auto& h : headers) {
+    TraceFormat format;
+    for (const char* line : h.comment) ReadTraceHeader(line, format);
+    EXPECT_EQ(format.version, h.version) << h.comment.front() << " ... " << h.comment.size() << " lines";
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // returns, as if the bus had no delay. A test may alter, drop or duplicate
 // the answers on their way back.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,10 @@ class ServoDouble : public FrameAdapter {
     std::vector<CanFrame> arriving;
     {
       std::lock_guard lock(guard_);
+      if (sent_.size() >= takeAtMost_) {
+        ++refused_;
+        return false;
+      }
       sent_.push_back(frame);
       std::vector<sim::TimedFrame> answers;
       nowUs_ += 1000;
@@ -47,6 +52,16 @@ class ServoDouble : public FrameAdapter {
   void SetFilter(AnswerFilter filter) {
     std::lock_guard lock(guard_);
     filter_ = std::move(filter);
+  }
+  // The adapter takes this many frames, then refuses every one (queue full, bus off).
+  void TakeAtMost(size_t frames) {
+    std::lock_guard lock(guard_);
+    takeAtMost_ = frames;
+  }
+  // How often a frame was offered after the adapter began to refuse.
+  int Refused() {
+    std::lock_guard lock(guard_);
+    return refused_;
   }
   std::vector<CanFrame> Sent() {
     std::lock_guard lock(guard_);
@@ -69,6 +84,8 @@ class ServoDouble : public FrameAdapter {
   int64_t nowUs_ = 1000;
   std::vector<CanFrame> sent_;
   AnswerFilter filter_;
+  size_t takeAtMost_ = SIZE_MAX;
+  int refused_ = 0;
 };
 
 }  // namespace vornix

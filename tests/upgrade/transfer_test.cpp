@@ -58,7 +58,7 @@ struct TransferBench {
     while (!transfer.State().finished && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     Outcome o{transfer.State().finished, transfer.State().success, transfer.State().progress, {}};
-    o.text = UpgradeResultText(o.success, transfer.State().verifying, o.progress);
+    o.text = UpgradeResultText(o.success, transfer.State().verifying, o.progress, transfer.State().sendRefused);
     transfer.Join();
     return o;
   }
@@ -417,6 +417,42 @@ TEST(RegisterTransfer, TargetAbove127IsNeverMatched) {
   EXPECT_EQ(o.progress, 0);
   EXPECT_GE(bench.SentRegister(0xF1, 1).size(), 2u) << "starts again and again for the whole 10 s";
   EXPECT_TRUE(bench.SentRegister(0xF0).empty());
+}
+
+// An adapter that stops taking frames part way: the transfer ends at the
+// first refused frame, offers no other, and never reports success, even when
+// only a closing step after the verification was refused. It used to send on
+// into the servo's silence and end by its own time limits.
+TEST(UpgradeTransferRefusal, EndsAtTheFirstFrameTheAdapterRefuses) {
+  const struct {
+    const char* name;
+    TransferProtocol protocol;
+    size_t taken;  // frames the adapter takes before it refuses
+    uint8_t progressAtMost;
+  } cases[] = {
+      {"command frames: the start", TransferProtocol::CommandFrames, 0, 0},
+      {"command frames: a data frame", TransferProtocol::CommandFrames, 1 + 10, 50},
+      {"command frames: the verification", TransferProtocol::CommandFrames, 1 + 35, 99},
+      {"register frames: the start", TransferProtocol::RegisterFrames, 0, 0},
+      {"register frames: a block's data frame", TransferProtocol::RegisterFrames, 1 + 33 + 20, 50},
+      {"register frames: the next block's header", TransferProtocol::RegisterFrames, 1 + 33, 50},
+      {"register frames: the verification", TransferProtocol::RegisterFrames, 1 + 2 * 33, 99},
+      {"register frames: step 5", TransferProtocol::RegisterFrames, 1 + 2 * 33 + 2, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransferBench bench;
+    bench.servo->TakeAtMost(c.taken);
+    // The fast clock keeps a transfer that ran on to its time limits short.
+    const Outcome o =
+        bench.Run(c.protocol, TestImage(4096 - (c.protocol == TransferProtocol::CommandFrames) * 2048), 100);
+    ASSERT_TRUE(o.finished);
+    EXPECT_FALSE(o.success);
+    EXPECT_EQ(o.text, "适配器拒收升级帧，升级中止！");
+    EXPECT_LE(o.progress, c.progressAtMost);
+    EXPECT_EQ(bench.servo->Sent().size(), c.taken);
+    EXPECT_EQ(bench.servo->Refused(), 1) << "no frame offered after the refused one";
+  }
 }
 
 TEST(UpgradeTransferStop, EndsEveryWaitPromptlyWithoutSuccess) {
