@@ -126,6 +126,7 @@ std::vector<Binding> CVornixPCToolsDlg::Bindings() {
       Binding::Integer(1069, m.expectedId, 0, 255),
       Binding::Text(1070, m.expectedVersion),
       Binding::Flag(kAll, m.allServos),
+      Binding::Flag(kAllAtOnce, m.allAtOnce),
       Binding::Integer(1079, m.scriptInterval, 1, 1000),
       Binding::Text(1075, m.scriptPath),
       Binding::Flag(kUseMainId, m.useMainId),
@@ -279,7 +280,7 @@ uint8_t CVornixPCToolsDlg::GetLabelState(int controlId) const {
 void CVornixPCToolsDlg::ConnectHandlers() {
   auto* adapter = controls_->As<QComboBox>(kAdapterKind);
   connect(adapter, &QComboBox::activated, this, &CVornixPCToolsDlg::OnAdapterSelected);
-  for (int id : {kHexDisplay, kPassThrough, kAll, kUseMainId, kCanFd, kKwCanFd, 1087}) {
+  for (int id : {kHexDisplay, kPassThrough, kAll, kAllAtOnce, kUseMainId, kCanFd, kKwCanFd, 1087}) {
     connect(controls_->As<QAbstractButton>(id), &QAbstractButton::clicked, this, [this, id] { OnOptionToggled(id); });
   }
   for (int id : kStateLabels) SetLabelState(id, 0);
@@ -305,6 +306,7 @@ void CVornixPCToolsDlg::OnOptionToggled(int controlId) {
   int* flag = controlId == kHexDisplay    ? &m.hexDisplay
               : controlId == kPassThrough ? &m.passThrough
               : controlId == kAll         ? &m.allServos
+              : controlId == kAllAtOnce   ? &m.allAtOnce
               : controlId == kUseMainId   ? &m.useMainId
               : controlId == kCanFd       ? &m.canFd
               : controlId == kKwCanFd     ? &m.kwCanFd

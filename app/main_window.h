@@ -273,6 +273,7 @@ class CVornixPCToolsDlg : public QDialog {
   // Ends a running transfer without success (release, close).
   void StopUpgradeTransfer();
   void EndUpgradeBatch();
+  void ShowServoProgress();
   void ReleaseAdapter();
   // Frames the adapter did not take since the connect, said once in the status label.
   void ShowSendFailuresOnce();
@@ -349,6 +350,7 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<UpgradeBatchSequence> upgradeBatch_;
   uint32_t crcPolynomial_;
   QString upgradeBatchReport_;  // the lines of the batch that runs
+  QString upgradeInfoBase_;     // the info box before the batch began
   int cycleRow_ = 0;  // the manual row the next cyclic tick tries first
   // Command scripts; the replay goes first on destruction, its worker with it.
   std::unique_ptr<ScriptRunState> scriptState_;

@@ -211,8 +211,9 @@ class Runner {
     FixedUpgradeRequest sameRequest(request);
     UpgradeBatchSequence batch(session_, run, sameRequest, events_);
     // A batch over every servo closes with a pause and a scan.
-    const BatchState state =
-        RunUpgradeBatch(batch, servos, c.all ? op_policy::kBatchEndPauseMs : 0, clock_, context_.cancel);
+    const AllAtOnce atOnce{link_.Bus(), link_.Rates(), OpClock()};
+    const BatchState state = RunUpgradeBatch(batch, servos, c.all ? op_policy::kBatchEndPauseMs : 0, clock_,
+                                             context_.cancel, c.parallel ? &atOnce : nullptr);
     events_.EndProgress();
     json results = json::array();
     bool allSucceeded = state == BatchState::Done;
@@ -229,7 +230,7 @@ class Runner {
     }
     document_["results"] = results;
     if (state == BatchState::Cancelled) return kExitCancelled;
-    if (state == BatchState::NotStarted) return run.LastPreparation().fileProblem ? kExitFile : kExitFailed;
+    if (state == BatchState::NotStarted) return batch.FirstPreparation().fileProblem ? kExitFile : kExitFailed;
     if (c.all) ScanInto("servos");
     table_ += TableLine(op_texts::kBatchDone);
     return allSucceeded ? kExitOk : kExitFailed;

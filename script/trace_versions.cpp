@@ -42,7 +42,8 @@ std::string_view DefaultColumns(TraceVersion version) {
 // The column a line of the column-header comment names (";   |   |   Bus"):
 // its letter, or 0 when the line names none.
 char NamedColumn(std::string_view commentLine) {
-  std::string_view name = commentLine.substr(1);  // after the ';'
+  if (commentLine.empty() || commentLine.front() != ';') return 0;
+  std::string_view name = commentLine.substr(1);
   const size_t lastMark = name.rfind('|');
   if (lastMark != std::string_view::npos) name = name.substr(lastMark + 1);
   name = TrimScriptSpace(name);

@@ -20,6 +20,9 @@ int main() {
       ";$FILEVERSION=2.1\n;$COLUMNS=N,O,T,B,I,d,R,L,D\n      1  1.000 DT 1  0005 Tx -  2  a1 02\n"
       "      2  2.000 DT 1  00000005 Rx -  1  01\n",
       ";$FILEVERSION=1.1\n     1)   1.0  Rx   0005  8  RTR\n     2)   2.5  Tx   0005  2  aa 01\n",
+      ";   Message Number\n;   |   Time Offset (ms)\n;   |   |   Bus\n;   |   |   |   Type\n;   |   |   |   |   ID (hex)\n"
+      ";   |   |   |   |   |   Data Length Code\n;   |   |   |   |   |   |   Data Bytes (hex) ...\n"
+      "     1)   0.000 1  Tx   18FF1234  1  01\n",
   };
   std::mt19937 dice(14);
   auto run = [](const std::string& s) { LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(s.data()), s.size()); };

@@ -432,6 +432,7 @@ TEST(UnversionedTrace, ColumnHeaderCommentChoosesTheLayout) {
         ";   |   |   |   |   |   |   Data Length Code", ";   |   |   |   |   |   |   |   Data Bytes (hex) ..."},
        TraceVersion::V1_3},
       {{";   Message Number", ";   |   ID (hex)", ";   |   |   Data Bytes (hex) ..."}, TraceVersion::None},
+      {{"", ";", ";   |", "   Message Number"}, TraceVersion::None},  // no comment, or no name in it
       {{";   Time Offset (ms)", ";   |   ID (hex)", ";   |   |   Data Length Code",
         ";   |   |   |   Data Bytes (hex) ..."},
        TraceVersion::None},
