@@ -40,6 +40,7 @@
 #include "ops/script_replay.h"
 #include "session/script_run_sequence.h"
 #include "ops/upgrade_run.h"
+#include "session/scan_sequence.h"
 #include "session/upgrade_batch_sequence.h"
 #include "upgrade/image_crc.h"
 
@@ -109,6 +110,7 @@ CVornixPCToolsDlg::~CVornixPCToolsDlg() {
   EndScriptWorker();
   qApp->removeEventFilter(this);
   bus_.SetNotifyTarget(nullptr);
+  scan_.reset();  // its worker ends before the adapter goes
   upgradeBatch_.reset();
   upgrade_.reset();  // the transfer thread ends before the adapter goes
   connection_.reset();

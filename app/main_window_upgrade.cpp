@@ -134,11 +134,12 @@ void CVornixPCToolsDlg::EndUpgradeBatch() {
     upgradeBatchReport_.clear();
     return;
   }
-  ScanDevices();
-  // The scan empties the info box; the batch's results stay in front of its listing.
-  members_.infoText = upgradeBatchReport_ + members_.infoText;
-  upgradeBatchReport_.clear();
-  UpdateData(false);
+  ScanDevices([this] {
+    // The scan empties the info box; the batch's results stay in front of its listing.
+    members_.infoText = upgradeBatchReport_ + members_.infoText;
+    upgradeBatchReport_.clear();
+    UpdateData(false);
+  });
 }
 
 void CVornixPCToolsDlg::StopUpgradeTransfer() {

@@ -33,15 +33,27 @@ struct Demultiplexed : testing::Test {
   SendPacer pacer{bus, link};
 };
 
+// The demultiplexer of `protocol` in front of the ring, and the links of two servos.
+struct TwoServos {
+  TwoServos(Demultiplexed& t, TransferProtocol protocol, int first, int second)
+      : demultiplexer(t.bus.Receive(), protocol),
+        one(first, t.pacer, [this] { demultiplexer.CatchUp(); }),
+        other(second, t.pacer, [this] { demultiplexer.CatchUp(); }) {
+    demultiplexer.Add(one);
+    demultiplexer.Add(other);
+  }
+  ReplyDemultiplexer demultiplexer;
+  ServoLink one, other;
+};
+
 // Servo 2 and 3 answer interleaved, some answers twice, another servo's
 // answers between them: each link gets its own servo's answers, duplicates
 // and order kept, and a discard on one leaves the other's alone.
 TEST_F(Demultiplexed, EachServoGetsItsOwnAnswersInOrderDuplicatesIncluded) {
-  ReplyDemultiplexer demultiplexer(bus.Receive(), TransferProtocol::CommandFrames);
-  ServoLink two(2, pacer, [&] { demultiplexer.CatchUp(); });
-  ServoLink three(3, pacer, [&] { demultiplexer.CatchUp(); });
-  demultiplexer.Add(two);
-  demultiplexer.Add(three);
+  TwoServos servos(*this, TransferProtocol::CommandFrames, 2, 3);
+  ReplyDemultiplexer& demultiplexer = servos.demultiplexer;
+  ServoLink& two = servos.one;
+  ServoLink& three = servos.other;
   const std::pair<int, uint8_t> arrivals[] = {{2, 1}, {3, 1}, {3, 1}, {2, 2}, {9, 7}, {2, 2}, {3, 2}, {2, 3}};
   for (auto [servo, tag] : arrivals) bus.Receive().Store(Reply(servo, tag));
   demultiplexer.CatchUp();
@@ -57,16 +69,14 @@ TEST_F(Demultiplexed, EachServoGetsItsOwnAnswersInOrderDuplicatesIncluded) {
 }
 
 TEST_F(Demultiplexed, RegisterRepliesGoByTheirServoField) {
-  ReplyDemultiplexer demultiplexer(bus.Receive(), TransferProtocol::RegisterFrames);
-  ServoLink five(5, pacer, [&] { demultiplexer.CatchUp(); });
-  ServoLink six(6, pacer, [&] { demultiplexer.CatchUp(); });
-  demultiplexer.Add(five);
-  demultiplexer.Add(six);
+  TwoServos servos(*this, TransferProtocol::RegisterFrames, 5, 6);
+  ServoLink& five = servos.one;
+  ServoLink& six = servos.other;
   bus.Receive().Store(RegisterReply(6, 2));
   bus.Receive().Store(Reply(5, 1));  // a standard frame is no register reply
   bus.Receive().Store(RegisterReply(5, 3));
   bus.Receive().Store(RegisterReply(6, 3));
-  demultiplexer.CatchUp();
+  servos.demultiplexer.CatchUp();
   std::vector<FrameRecord> unread(8);
   ASSERT_EQ(five.PeekUnread(unread), 1);
   EXPECT_EQ(RegisterId::FromValue(uint32_t(unread[0].id[0]) | uint32_t(unread[0].id[3]) << 24).sub, 3);
@@ -76,11 +86,10 @@ TEST_F(Demultiplexed, RegisterRepliesGoByTheirServoField) {
 // A waiting transfer wakes for its own answer, handed on by the
 // demultiplexer's thread, and not for another servo's.
 TEST_F(Demultiplexed, AWaitingTransferWakesForItsOwnAnswer) {
-  ReplyDemultiplexer demultiplexer(bus.Receive(), TransferProtocol::CommandFrames);
-  ServoLink two(2, pacer, [&] { demultiplexer.CatchUp(); });
-  ServoLink three(3, pacer, [&] { demultiplexer.CatchUp(); });
-  demultiplexer.Add(two);
-  demultiplexer.Add(three);
+  TwoServos servos(*this, TransferProtocol::CommandFrames, 2, 3);
+  ReplyDemultiplexer& demultiplexer = servos.demultiplexer;
+  ServoLink& two = servos.one;
+  ServoLink& three = servos.other;
   demultiplexer.Start();
   std::atomic<bool> woke{false};
   std::thread waiter([&] { woke = two.WaitForUnread(std::chrono::seconds(60), {}); });
