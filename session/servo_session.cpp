@@ -1,6 +1,7 @@
 #include "session/servo_session.h"
 
 #include <utility>
+#include <vector>
 
 #include "ops/servo_commands.h"
 
@@ -22,6 +23,8 @@ void ServoSession::SafetyStop() { SendSafetyStop(Operation(), {motionServo_, Tur
 
 void ServoSession::StopAll() {
   CancelSequence();
+  for (const std::weak_ptr<CancelToken>& run : senderRuns_)
+    if (std::shared_ptr<CancelToken> token = run.lock()) token->Cancel();
   vornix::StopAll(Operation(), roster_.Servos());
   ForgetActivity();
 }
@@ -48,6 +51,13 @@ void ServoSession::CancelSequence() {
   if (!cancel_) return;
   cancel_->Cancel();
   if (onCancel_) std::exchange(onCancel_, nullptr)();
+}
+
+std::shared_ptr<CancelToken> ServoSession::BeginSenderRun() {
+  std::erase_if(senderRuns_, [](const std::weak_ptr<CancelToken>& run) { return run.expired(); });
+  auto token = std::make_shared<CancelToken>();
+  senderRuns_.push_back(token);
+  return token;
 }
 
 }  // namespace vornix

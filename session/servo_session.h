@@ -14,7 +14,7 @@
 #include "ops/op_context.h"
 #include "ops/safety_stop.h"
 #include "rx/rotation_test.h"
-#include "session/cancel_token.h"
+#include "transport/cancel_token.h"
 #include "session/ring_ownership.h"
 #include "session/servo_roster.h"
 
@@ -69,6 +69,11 @@ class ServoSession {
   // Called by CancelSequence, for a sequence that ticks: it stops at once.
   void OnCancel(std::function<void()> stop) { onCancel_ = std::move(stop); }
 
+  // A run that only sends (a script, the MIT sine) reads no answer, so it
+  // goes beside the sequence with a cancel of its own: a fresh one for each
+  // run, which "全部停止" sets as well.
+  std::shared_ptr<CancelToken> BeginSenderRun();
+
  private:
   UnshownListing unshown_;  // first: the roster may show through it
   FrameBus& bus_;
@@ -82,6 +87,7 @@ class ServoSession {
   std::unique_ptr<CancelToken> cancel_;
   int sequenceServo_ = 0;
   std::function<void()> onCancel_;
+  std::vector<std::weak_ptr<CancelToken>> senderRuns_;
 };
 
 }  // namespace vornix
