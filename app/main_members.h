@@ -16,6 +16,7 @@ struct MainMembers {
   int expectedId = 1;                                              // 1069, 0..255
   QString expectedVersion;                                         // 1070
   int allServos = 0;                                               // 1074 "全部"
+  int allAtOnce = 0;                                               // "同时升级": with "全部", every servo at once
   int scriptInterval = 10;                                         // 1079, 1..1000
   QString scriptPath;                                              // 1075
   QString scriptCounterText = QStringLiteral("总xxx行当前xxx行");  // 1080

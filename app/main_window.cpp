@@ -39,6 +39,7 @@
 #include "transport/rx_notify.h"
 #include "ops/script_replay.h"
 #include "ops/upgrade_run.h"
+#include "session/scan_sequence.h"
 #include "session/upgrade_batch_sequence.h"
 #include "upgrade/image_crc.h"
 
@@ -108,6 +109,7 @@ CVornixPCToolsDlg::~CVornixPCToolsDlg() {
   EndScriptWorker();
   qApp->removeEventFilter(this);
   bus_.SetNotifyTarget(nullptr);
+  scan_.reset();  // its worker ends before the adapter goes
   upgradeBatch_.reset();
   upgrade_.reset();  // the transfer thread ends before the adapter goes
   connection_.reset();
@@ -125,6 +127,7 @@ std::vector<Binding> CVornixPCToolsDlg::Bindings() {
       Binding::Integer(1069, m.expectedId, 0, 255),
       Binding::Text(1070, m.expectedVersion),
       Binding::Flag(kAll, m.allServos),
+      Binding::Flag(kAllAtOnce, m.allAtOnce),
       Binding::Integer(1079, m.scriptInterval, 1, 1000),
       Binding::Text(1075, m.scriptPath),
       Binding::Flag(kUseMainId, m.useMainId),
@@ -278,7 +281,7 @@ uint8_t CVornixPCToolsDlg::GetLabelState(int controlId) const {
 void CVornixPCToolsDlg::ConnectHandlers() {
   auto* adapter = controls_->As<QComboBox>(kAdapterKind);
   connect(adapter, &QComboBox::activated, this, &CVornixPCToolsDlg::OnAdapterSelected);
-  for (int id : {kHexDisplay, kPassThrough, kAll, kUseMainId, kCanFd, kKwCanFd, 1087}) {
+  for (int id : {kHexDisplay, kPassThrough, kAll, kAllAtOnce, kUseMainId, kCanFd, kKwCanFd, 1087}) {
     connect(controls_->As<QAbstractButton>(id), &QAbstractButton::clicked, this, [this, id] { OnOptionToggled(id); });
   }
   for (int id : kStateLabels) SetLabelState(id, 0);
@@ -304,6 +307,7 @@ void CVornixPCToolsDlg::OnOptionToggled(int controlId) {
   int* flag = controlId == kHexDisplay    ? &m.hexDisplay
               : controlId == kPassThrough ? &m.passThrough
               : controlId == kAll         ? &m.allServos
+              : controlId == kAllAtOnce   ? &m.allAtOnce
               : controlId == kUseMainId   ? &m.useMainId
               : controlId == kCanFd       ? &m.canFd
               : controlId == kKwCanFd     ? &m.kwCanFd

@@ -53,6 +53,7 @@ class FileChooser;
 class FrameBus;
 class MessageSink;
 class ServoDialogHost;
+class ScanSequence;
 class SequenceTicker;
 class ServoListBox;
 class UpgradeBatchFrontEnd;
@@ -126,7 +127,8 @@ class CVornixPCToolsDlg : public QDialog {
   // Servo operations: scan (1005), selection in 1011, ID change (1016),
   // factory settings (1056, 1053), restart (1063), motion (1022, 1023, 1021)
   // and angle printing (1019).
-  void ScanDevices();
+  // Returns at once; `then` runs when the scan has ended.
+  void ScanDevices(std::function<void()> then = {});
   void OnServoIdSelChange(int index);
   void ChangeServoId();  // returns at once: a sequence of the session, then the scan
   // Returns at once: the exchange runs as a sequence of the session.
@@ -272,6 +274,7 @@ class CVornixPCToolsDlg : public QDialog {
   // Ends a running transfer without success (release, close).
   void StopUpgradeTransfer();
   void EndUpgradeBatch();
+  void ShowServoProgress();
   void ReleaseAdapter();
   // Frames the adapter did not take since the connect, said once in the status label.
   void ShowSendFailuresOnce();
@@ -300,6 +303,7 @@ class CVornixPCToolsDlg : public QDialog {
   void EndOneKeyTest();
   void EndFactoryOperation();
   void EndIdChange();
+  void EndScan();
   void EndLockTest();
   // While a sequence runs nothing else starts on the bus.
   void DisableBusControls();
@@ -344,6 +348,7 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<UpgradeBatchSequence> upgradeBatch_;
   uint32_t crcPolynomial_;
   QString upgradeBatchReport_;  // the lines of the batch that runs
+  QString upgradeInfoBase_;     // the info box before the batch began
   int cycleRow_ = 0;  // the manual row the next cyclic tick tries first
   // Command scripts; the replay goes first on destruction, its worker with it.
   std::unique_ptr<ScriptRunState> scriptState_;
@@ -354,6 +359,8 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<LockTestSequence> lockTest_;
   std::unique_ptr<FactoryExchangeSequence> factory_;
   std::unique_ptr<IdChangeSequence> idChange_;
+  std::unique_ptr<ScanSequence> scan_;
+  std::function<void()> scanEnded_;  // what follows the running scan (the batch's report)
   std::unique_ptr<RegisterReadSequence> registerRead_;
   int registerReadRow_ = 0;  // the row whose read runs
   std::unique_ptr<SequenceTicker> ticker_;  // ticks the sequence that runs

@@ -5,6 +5,7 @@
 namespace vornix {
 namespace {
 
+using main_ids::kAllAtOnce;
 using main_ids::kBenchNotice;
 using main_ids::kRingDropLabel;
 using main_ids::kSerialNumberEdit;
@@ -50,6 +51,7 @@ constexpr ControlSpec kControls[] = {
     {1001, ControlKind::Edit, "", "upgrade", 0, 1, 3, true, false, 0},
     {1012, ControlKind::Button, "打开", "upgrade", 0, 4, 1, true, false, 0},
     {1074, ControlKind::CheckBox, "全部", "upgrade", 1, 0, 1, true, false, 0},
+    {kAllAtOnce, ControlKind::CheckBox, "同时升级", "upgrade", 2, 0, 1, true, false, 0},
     {1007, ControlKind::Button, "升级程序", "upgrade", 1, 1, 1, true, false, 0},
     {1004, ControlKind::ProgressBar, "", "upgrade", 1, 2, 3, true, false, 0},
     // Info box

@@ -30,6 +30,8 @@ inline constexpr int kRingDropLabel = 2001;
 // Also ours: the unit's serial number for its report line, in 基本测试; a
 // barcode scanner types into it, and each finished test empties it.
 inline constexpr int kSerialNumberEdit = 2010;
+// Also ours: beside "全部", every listed servo upgraded at the same time.
+inline constexpr int kAllAtOnce = 2028;
 
 // The 56 controls whose texts Setting2.ini keeps, as Edit0..Edit55.
 inline constexpr std::array<int, 56> kPersistedControls = {

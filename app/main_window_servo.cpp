@@ -1,10 +1,9 @@
 // The main window's operations on the servos of the bus: the device scan,
 // following the selected servo, the ID change, the factory settings and the
 // motion and angle-printing commands. Each reads its fields, runs the
-// operation and shows the result. The factory exchange and the ID change are
-// sequences of the session, ticked by the window; the scan still runs on the
-// user-interface thread, which its waits block (the dispatcher never takes
-// the answers it reads from the ring).
+// operation and shows the result. The scan, the factory exchange and the ID
+// change are sequences of the session, ticked by the window; the scan's
+// queries and their 1 ms waits run on its own worker.
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -22,9 +21,9 @@
 #include "ops/id_change.h"
 #include "ops/op_texts.h"
 #include "ops/safety_stop.h"
-#include "ops/scan.h"
 #include "session/factory_sequence.h"
 #include "session/id_change_sequence.h"
+#include "session/scan_sequence.h"
 #include "servo/frames.h"
 
 namespace vornix {
@@ -67,6 +66,7 @@ const QString kAnglePrintOn = QStringLiteral("停止角度打印");
 }  // namespace
 
 void CVornixPCToolsDlg::ConnectServoHandlers() {
+  scan_ = std::make_unique<ScanSequence>(*session_, *events_);
   auto click = [this](int id, auto handler) {
     connect(controls_->As<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);
   };
@@ -85,18 +85,25 @@ void CVornixPCToolsDlg::ConnectServoHandlers() {
   connect(servoBox->lineEdit(), &QLineEdit::textEdited, this, [this] { OnServoIdEditChange(); });
 }
 
-void CVornixPCToolsDlg::ScanDevices() {
+void CVornixPCToolsDlg::ScanDevices(std::function<void()> then) {
+  if (!scan_->Start(clock_.NowUs())) return;
   members_.infoText.clear();
   controls_->SetText(kInfoBox, QString());
   controls_->As<QComboBox>(kServoId)->clear();
-  ServoRoster& roster = session_->Roster();
-  roster.Clear();
-  const ScanResult result = vornix::ScanDevices(Operation(), roster.Texts(), roster, *events_);
+  DisableBusControls();
+  scanEnded_ = std::move(then);
+  ticker_->Run(*scan_, [this] { EndScan(); });
+}
+
+void CVornixPCToolsDlg::EndScan() {
+  EnableBusControls();
+  const ScanResult& result = scan_->Result();
   if (!result.Found()) members_.infoText = QString::fromUtf8(op_texts::kNoDeviceFound);
   MarkDuplicateIds(members_.infoText, result.duplicates);
   if (std::find(result.duplicates.begin(), result.duplicates.end(), members_.selectedServoId) != result.duplicates.end())
     members_.versionText = QString::fromUtf8(op_texts::kDuplicateId);
   UpdateData(false);
+  if (std::function<void()> then = std::exchange(scanEnded_, nullptr)) then();
 }
 
 void CVornixPCToolsDlg::OnServoIdSelChange(int index) {

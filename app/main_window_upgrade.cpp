@@ -83,7 +83,12 @@ bool CVornixPCToolsDlg::StartUpgrade() {
   // The batch's servos are fixed here: the selected one, or every listed servo with "全部".
   if (!ReadFields()) return false;
   const std::vector<int> servos = UpgradeBatchServos(session_->Roster(), members_.allServos, members_.selectedServoId);
-  if (!upgradeBatch_->Start(servos, op_policy::kBatchEndPauseMs, clock_.NowUs())) return false;
+  // "同时升级" with "全部": every servo at once, the sends paced to this link's rate.
+  const AllAtOnce atOnce{bus_, MonitorLink(), clock_};
+  const bool together = members_.allServos && members_.allAtOnce;
+  upgradeInfoBase_ = members_.infoText;
+  if (!upgradeBatch_->Start(servos, op_policy::kBatchEndPauseMs, clock_.NowUs(), together ? &atOnce : nullptr))
+    return false;
   // 1007 among them, until the batch has ended; a refused start leaves them usable.
   DisableBusControls();
   timers_.SetTimer(kUpgradeMonitorTimer, kUpgradeMonitorPeriodMs);
@@ -92,6 +97,7 @@ bool CVornixPCToolsDlg::StartUpgrade() {
 
 void CVornixPCToolsDlg::MonitorUpgrade() {
   upgradeBatch_->Tick(clock_.NowUs());
+  if (upgradeBatch_->UpgradesAllAtOnce()) ShowServoProgress();
   if (upgradeBatch_->Transferring()) return;
   timers_.KillTimer(kUpgradeMonitorTimer);
   if (upgradeBatch_->State() == BatchState::Done) {
@@ -102,6 +108,16 @@ void CVornixPCToolsDlg::MonitorUpgrade() {
   }
   // The batch's closing pause runs on the event loop; then the batch ends.
   ticker_->Run(*upgradeBatch_, [this] { EndUpgradeBatch(); });
+}
+
+// Below the batch's lines, a line for each servo whose transfer still runs.
+void CVornixPCToolsDlg::ShowServoProgress() {
+  QString text = upgradeInfoBase_ + upgradeBatchReport_;
+  for (const ServoPercent& running : upgradeBatch_->RunningServos())
+    text += QString::asprintf("ID:%02d %3d%%\r\n", running.servo, running.percent);
+  if (text == members_.infoText) return;
+  members_.infoText = text;
+  controls_->SetText(kInfoBox, text);
 }
 
 void CVornixPCToolsDlg::ReportUpgradeLine(const QString& line, bool success) {
@@ -118,11 +134,12 @@ void CVornixPCToolsDlg::EndUpgradeBatch() {
     upgradeBatchReport_.clear();
     return;
   }
-  ScanDevices();
-  // The scan empties the info box; the batch's results stay in front of its listing.
-  members_.infoText = upgradeBatchReport_ + members_.infoText;
-  upgradeBatchReport_.clear();
-  UpdateData(false);
+  ScanDevices([this] {
+    // The scan empties the info box; the batch's results stay in front of its listing.
+    members_.infoText = upgradeBatchReport_ + members_.infoText;
+    upgradeBatchReport_.clear();
+    UpdateData(false);
+  });
 }
 
 void CVornixPCToolsDlg::StopUpgradeTransfer() {

@@ -120,6 +120,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, std::o
   stopAll->add_option("IDS", command.servos, "The servos, instead of a scan")->check(CLI::Range(0, 255));
   CLI::App* upgrade = app.add_subcommand("upgrade", "Upgrade a servo's firmware: upgrade ID FILE, or upgrade --all FILE");
   upgrade->add_flag("--all", command.all, "Every servo a scan lists, one after the other");
+  upgrade->add_flag("--parallel", command.parallel, "With --all: every listed servo at the same time (\"同时升级\")");
   upgrade->add_flag("--register-frames", command.registerFrames, "CAN FD register frames (\"KW_CANFD\")");
   upgrade->add_option("ARGS", upgradeArgs, "ID FILE, or FILE with --all")->required()->expected(1, 2);
   CLI::App* stream = app.add_subcommand("stream", "A servo's decoded status stream as JSON lines");
@@ -207,6 +208,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, std::o
       if (!command.all && !kCommandServo.Holds(command.servo))
         throw CLI::ValidationError("ID", "Value " + upgradeArgs[0] + " not in range 1 to 255");
       command.file = upgradeArgs.back();
+      if (command.parallel && !command.all) throw CLI::ValidationError("--parallel", "needs --all");
       // Checked here, before a frame: the register frames are CAN FD frames.
       if (command.registerFrames && !link.fd)
         throw CLI::ValidationError("--register-frames", "needs a CAN FD link (--fd)");

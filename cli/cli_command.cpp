@@ -17,12 +17,12 @@
 #include "ops/id_change.h"
 #include "ops/op_texts.h"
 #include "ops/safety_stop.h"
-#include "ops/scan.h"
 #include "ops/servo_commands.h"
 #include "ops/status_stream.h"
 #include "ops/upgrade_run.h"
 #include "session/factory_sequence.h"
 #include "session/id_change_sequence.h"
+#include "session/scan_sequence.h"
 #include "session/upgrade_batch_sequence.h"
 #include "telemetry/telemetry_publisher.h"
 
@@ -121,12 +121,12 @@ class Runner {
 
   // The scan, with the table of listed servos; true when one answered.
   bool ScanInto(const char* key) {
-    ScanResult result = ScanDevices(context_, texts_, listing_, events_);
-    listing_.servos.clear();
+    ScanResult result = ScanServos(session_, events_, context_.cancel);
+    const IdentityTextTable& texts = session_.Roster().Texts();
     json servos = json::array();
     std::string table = "ID   IDENTITY\n";
     for (int id : result.servos) {
-      const std::string_view text = texts_.Text(id);
+      const std::string_view text = texts.Text(id);
       const bool duplicate =
           std::find(result.duplicates.begin(), result.duplicates.end(), id) != result.duplicates.end();
       servos.push_back(
@@ -212,8 +212,9 @@ class Runner {
     FixedUpgradeRequest sameRequest(request);
     UpgradeBatchSequence batch(session_, run, sameRequest, events_);
     // A batch over every servo closes with a pause and a scan.
-    const BatchState state =
-        RunUpgradeBatch(batch, servos, c.all ? op_policy::kBatchEndPauseMs : 0, clock_, context_.cancel);
+    const AllAtOnce atOnce{link_.Bus(), link_.Rates(), OpClock()};
+    const BatchState state = RunUpgradeBatch(batch, servos, c.all ? op_policy::kBatchEndPauseMs : 0, clock_,
+                                             context_.cancel, c.parallel ? &atOnce : nullptr);
     events_.EndProgress();
     json results = json::array();
     bool allSucceeded = state == BatchState::Done;
@@ -230,7 +231,7 @@ class Runner {
     }
     document_["results"] = results;
     if (state == BatchState::Cancelled) return kExitCancelled;
-    if (state == BatchState::NotStarted) return run.LastPreparation().fileProblem ? kExitFile : kExitFailed;
+    if (state == BatchState::NotStarted) return batch.FirstPreparation().fileProblem ? kExitFile : kExitFailed;
     if (c.all) ScanInto("servos");
     table_ += TableLine(op_texts::kBatchDone);
     return allSucceeded ? kExitOk : kExitFailed;
@@ -290,8 +291,6 @@ class Runner {
   ServoSession session_;
   Output output_;
   CliEvents events_;
-  IdentityTextTable texts_;
-  CollectedServos listing_;
   std::vector<int> lastScan_;
   SendAccount account_;  // opened with the runner: one runner runs one command
   json document_ = json::object();

@@ -28,6 +28,7 @@ struct Command {
   std::string action;  // factory: save | restore; spin: forward | reverse | stop; reg: read | write
   std::string file;  // upgrade: the image; test: the report
   bool all = false;
+  bool parallel = false;  // upgrade --all: every servo at the same time
   // reg: the register, its sub-index and the value text of a write.
   int reg = 0;
   int sub = 0;

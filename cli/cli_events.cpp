@@ -49,6 +49,15 @@ void CliEvents::Progress(int percent) {
   std::fflush(stderr);
 }
 
+void CliEvents::ServoProgress(int servo, int percent) {
+  const auto told = servoTenths_.try_emplace(servo, -1).first;
+  if (percent / 10 == told->second) return;
+  told->second = percent / 10;
+  if (!echo_ && !bar_) return;
+  EndProgress();
+  std::fprintf(stderr, "ID:%02d %3d%%\n", servo, percent);
+}
+
 void CliEvents::EndProgress() {
   if (shown_ < 0) return;
   std::fprintf(stderr, "\n");

@@ -4,6 +4,7 @@
 // as a bar on stderr when it is a terminal. Each report also drains the log
 // text the transport writes for the window's log view.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ class CliEvents : public OpEvents {
   void Message(std::string_view text) override;
   void Status(std::string_view text) override;
   void Progress(int percent) override;
+  // A line on stderr at each tenth of a servo's transfer, where the bar or the messages go.
+  void ServoProgress(int servo, int percent) override;
   void ResultLine(std::string_view line, bool success) override;
   // Ends a bar that is showing.
   void EndProgress();
@@ -34,6 +37,7 @@ class CliEvents : public OpEvents {
   bool echo_;
   bool bar_;
   int shown_ = -1;
+  std::map<int, int> servoTenths_;  // the last tenth told of each servo
 };
 
 }  // namespace vornix::cli

@@ -6,6 +6,7 @@
 
 #include "app/adapter_settings.h"
 #include "dialogs/settings_folder.h"
+#include "rx/bus_monitor.h"
 #include "transport/adapter_kind.h"
 #include "transport/link_diagnosis.h"
 
@@ -81,6 +82,8 @@ void Link::Close() {
   connection_->Release(kind_);
   open_ = false;
 }
+
+sim::LinkConfig Link::Rates() const { return MonitorLinkOf(kind_, options_.fd, options_.baud); }
 
 bool Link::Simulated() const { return connection_ && connection_->Libraries().Simulated(kind_); }
 

@@ -9,6 +9,7 @@
 
 #include "app/channel_providers.h"
 #include "ops/tested_on.h"
+#include "sim/bus_timing.h"
 #include "transport/connection.h"
 #include "transport/frame_bus.h"
 
@@ -44,6 +45,8 @@ class Link {
   // The kind, what answers it and whether that is the bench, for a report line.
   TestedOn Describe() const;
   const std::string& Kind() const { return kind_; }
+  // The rates of the link, for reckoning a frame's time on the wire.
+  sim::LinkConfig Rates() const;
 
  private:
   LinkOptions options_;

@@ -36,8 +36,10 @@ class OpEvents {
   virtual void Message(std::string_view /*text*/) {}
   // The one-line outcome of the operation (the window's status label).
   virtual void Status(std::string_view /*text*/) {}
-  // 0..100 while a transfer runs.
+  // 0..100 while a transfer runs; the whole batch's when several run at once.
   virtual void Progress(int /*percent*/) {}
+  // One servo's 0..100 while several are upgraded at once; told when it changes.
+  virtual void ServoProgress(int /*servo*/, int /*percent*/) {}
   // One line of an upgrade report, "ID:03 升级成功！", and whether it is a success.
   virtual void ResultLine(std::string_view /*line*/, bool /*success*/) {}
 };

@@ -90,10 +90,14 @@ void UpgradeBatch::Cancel() {
   state_ = BatchState::Cancelled;
 }
 
-void UpgradeBatch::Report(const UpgradeOutcome& outcome) {
+void ReportUpgradeOutcome(OpEvents& events, const UpgradeOutcome& outcome) {
   char prefix[24];
   std::snprintf(prefix, sizeof prefix, op_texts::kResultLine, outcome.servo);
-  events_.ResultLine(prefix + outcome.text, outcome.success);
+  events.ResultLine(prefix + outcome.text, outcome.success);
+}
+
+void UpgradeBatch::Report(const UpgradeOutcome& outcome) {
+  ReportUpgradeOutcome(events_, outcome);
   outcomes_.push_back(outcome);
 }
 

@@ -24,6 +24,8 @@ struct UpgradeOutcome {
 class UpgradeRun {
  public:
   explicit UpgradeRun(FrameBus& bus) : bus_(bus), transfer_(bus) {}
+  // A transfer on a link it shares with other servos' transfers.
+  UpgradeRun(FrameBus& bus, TransferLink& link) : bus_(bus), transfer_(link) {}
 
   // Checks the target and the file and starts the transfer thread; false when
   // nothing started: the events have said why, and the returned preparation
@@ -63,21 +65,37 @@ class UpgradeBatchHost {
 
 enum class BatchState { NotStarted, Running, Done, Cancelled };
 
-class UpgradeBatch {
+// A batch its front end ticks every 10 ms: one servo after the other, or all at once.
+class TickedUpgradeBatch {
+ public:
+  virtual ~TickedUpgradeBatch() = default;
+  // Starts the first servo. NotStarted when its own checks refused it (they
+  // have told the user; nothing is reported as a line).
+  virtual BatchState Begin() = 0;
+  // One look at the running transfers: the progress, and each ended one's
+  // line. An entry refused before its transfer gets a line with its own reason.
+  virtual BatchState Tick() = 0;
+  // Stops the running transfers; the batch reports nothing more.
+  virtual void Cancel() = 0;
+  virtual const std::vector<UpgradeOutcome>& Outcomes() const = 0;
+  // What the first servo's checks found; after Begin returned NotStarted, why.
+  virtual const UpgradePreparation& FirstPreparation() const = 0;
+};
+
+// The line of one servo's outcome: "ID:03 " and its text.
+void ReportUpgradeOutcome(OpEvents& events, const UpgradeOutcome& outcome);
+
+class UpgradeBatch : public TickedUpgradeBatch {
  public:
   UpgradeBatch(UpgradeRun& run, UpgradeBatchHost& host, OpEvents& events) : run_(run), host_(host), events_(events) {}
 
-  // Starts the first servo. NotStarted when its own checks refused it (they
-  // have told the user; nothing is reported as a line).
-  BatchState Begin();
-  // One look at the running transfer: its progress, and once it has ended its
-  // line, then the next servo, up to the list's end or the entry 254. An entry
-  // refused before its transfer gets a line with its own reason.
-  BatchState Tick();
-  // Stops the running transfer; the batch reports nothing more.
-  void Cancel();
+  BatchState Begin() override;
+  // After each servo's line the next servo, up to the list's end or the entry 254.
+  BatchState Tick() override;
+  void Cancel() override;
 
-  const std::vector<UpgradeOutcome>& Outcomes() const { return outcomes_; }
+  const std::vector<UpgradeOutcome>& Outcomes() const override { return outcomes_; }
+  const UpgradePreparation& FirstPreparation() const override { return run_.LastPreparation(); }
 
  private:
   BatchState StartCurrent(bool first);

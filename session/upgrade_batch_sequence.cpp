@@ -14,7 +14,7 @@ std::vector<int> UpgradeBatchServos(const ServoRoster& roster, bool all, int sel
   return roster.Servos();
 }
 
-bool UpgradeBatchSequence::Start(std::vector<int> servos, int endPauseMs, int64_t nowUs) {
+bool UpgradeBatchSequence::Start(std::vector<int> servos, int endPauseMs, int64_t nowUs, const AllAtOnce* atOnce) {
   state_ = BatchState::NotStarted;
   if (servos.empty() || !session_.BeginSequence(servos.front())) return false;
   session_.OnCancel([this] { Cancel(); });
@@ -24,7 +24,18 @@ bool UpgradeBatchSequence::Start(std::vector<int> servos, int endPauseMs, int64_
   index_ = 0;
   endPauseMs_ = endPauseMs;
   step_ = Step::Transferring;
-  state_ = batch_.Begin();
+  active_ = &batch_;
+  if (atOnce) {
+    const std::optional<UpgradeRequest> request = frontEnd_.BeforeStart(servos_.front());
+    if (!request) {
+      Finish();
+      return false;
+    }
+    atOnce_ = std::make_unique<ParallelUpgradeBatch>(atOnce->bus, atOnce->link, servos_, *request, events_);
+    atOnce_->SetClock(atOnce->transferClock);
+    active_ = atOnce_.get();
+  }
+  state_ = active_->Begin();
   dueUs_ = nowUs + kPollUs;
   if (state_ == BatchState::Running) return true;
   Finish();
@@ -34,7 +45,7 @@ bool UpgradeBatchSequence::Start(std::vector<int> servos, int endPauseMs, int64_
 void UpgradeBatchSequence::Tick(int64_t nowUs) {
   if (step_ == Step::Pausing && nowUs >= dueUs_) return Finish();
   if (step_ != Step::Transferring) return;
-  state_ = batch_.Tick();
+  state_ = active_->Tick();
   dueUs_ = nowUs + kPollUs;
   if (state_ == BatchState::Running) return;
   if (endPauseMs_ <= 0) return Finish();
@@ -44,7 +55,7 @@ void UpgradeBatchSequence::Tick(int64_t nowUs) {
 
 void UpgradeBatchSequence::Cancel() {
   if (step_ == Step::Idle) return;
-  if (step_ == Step::Transferring) batch_.Cancel();
+  if (step_ == Step::Transferring) active_->Cancel();
   state_ = BatchState::Cancelled;
   Finish();
 }
@@ -68,8 +79,8 @@ std::optional<int> UpgradeBatchSequence::Advance() {
 }
 
 BatchState RunUpgradeBatch(UpgradeBatchSequence& batch, std::vector<int> servos, int endPauseMs,
-                           const OpClock& clock, const std::atomic<bool>* cancel) {
-  if (!batch.Start(std::move(servos), endPauseMs, clock.NowUs())) return BatchState::NotStarted;
+                           const OpClock& clock, const std::atomic<bool>* cancel, const AllAtOnce* atOnce) {
+  if (!batch.Start(std::move(servos), endPauseMs, clock.NowUs(), atOnce)) return BatchState::NotStarted;
   RunToEnd(batch, clock, cancel, op_policy::kUpgradePollMs);
   return batch.State();
 }

@@ -43,10 +43,9 @@ bool SimulatedBus::Send(const CanFrame& frame, bool fd) {
   if (link_.kind == LinkKind::kCanFd && !fd && frame.length > kClassicFrameData) return false;
   const int64_t now = clock_();
   AdvanceTo(now);
-  // The request has the wire once the frames before it are through.
-  const int64_t start = std::max(now, wireFreeUs_);
-  const int64_t arrived = start + (config_.bitTiming ? FrameDurationUs(frame, fd, link_) : 0);
-  if (config_.bitTiming) wireFreeUs_ = arrived;
+  // The request has the wire at the first gap long enough for it.
+  wire_.Forget(now);
+  const int64_t arrived = config_.bitTiming ? wire_.Reserve(now, FrameDurationUs(frame, fd, link_)) : now;
   if (history_.size() == kHistoryFrames) history_.pop_front();
   history_.push_back({arrived, frame, fd});
   for (size_t i = 0; i < servos_.size(); ++i) {
@@ -160,8 +159,7 @@ void SimulatedBus::Schedule(const TimedFrame& frame, bool inTurn) {
   if (config_.bitTiming) {
     const int64_t duration = FrameDurationUs(frame.frame, frame.fd, link_);
     if (inTurn) {
-      at = std::max(at, wireFreeUs_) + duration;
-      wireFreeUs_ = at;
+      at = wire_.Reserve(at, duration);
     } else {
       at += duration;
     }

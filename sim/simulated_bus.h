@@ -23,6 +23,7 @@
 #include "sim/bus_timing.h"
 #include "sim/due_timer.h"
 #include "sim/simulated_servo.h"
+#include "sim/wire_schedule.h"
 #include "transport/receive_wait.h"
 
 namespace vornix::sim {
@@ -96,7 +97,7 @@ class SimulatedBus {
   std::vector<std::mt19937> faultDice_;  // one per servo
   std::priority_queue<Delivery, std::vector<Delivery>, std::greater<>> toTool_;
   uint64_t order_ = 0;
-  int64_t wireFreeUs_ = 0;
+  WireSchedule wire_;
   uint64_t lost_ = 0;
   std::vector<TimedFrame> scratch_;
   std::deque<ReceivedFrame> history_;

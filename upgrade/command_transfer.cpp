@@ -5,7 +5,6 @@
 
 #include "servo/commands.h"
 #include "servo/replies.h"
-#include "transport/clock.h"
 #include "upgrade/transfer_job.h"
 
 namespace vornix {
@@ -26,7 +25,7 @@ uint32_t Le24(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | 
 
 class CommandTransfer {
  public:
-  explicit CommandTransfer(TransferJob& job) : job_(job), ring_(job.bus.Receive()) {}
+  explicit CommandTransfer(TransferJob& job) : job_(job), ring_(job.link) {}
 
   void Run() {
     job_.state.progress = 0;
@@ -45,7 +44,7 @@ class CommandTransfer {
       if (job_.StopRequested()) return false;
       start.data[6] = chunk_;
       if (!job_.Send(start)) return false;
-      for (int i = 0; i < 4; ++i) busy_wait_us(1000);
+      for (int i = 0; i < 4; ++i) job_.link.Pause(1000);
       bool accepted = false, busy = false;
       FrameRecord frame;
       while (ring_.TakeOldest(frame)) {
@@ -125,7 +124,7 @@ class CommandTransfer {
   }
 
   TransferJob& job_;
-  ReceiveState& ring_;
+  TransferLink& ring_;  // this transfer's unread replies
   uint8_t chunk_ = kInitialChunkLength;
 };
 

@@ -7,7 +7,6 @@
 
 #include "servo/commands.h"
 #include "servo/replies.h"
-#include "transport/clock.h"
 #include "upgrade/image_crc.h"
 #include "upgrade/transfer_job.h"
 
@@ -30,7 +29,7 @@ enum class Sub : uint8_t { Start = 1, Block = 2, Verify = 3, Step4 = 4, Step5 = 
 
 class RegisterTransfer {
  public:
-  explicit RegisterTransfer(TransferJob& job) : job_(job), ring_(job.bus.Receive()) {}
+  explicit RegisterTransfer(TransferJob& job) : job_(job), ring_(job.link) {}
 
   void Run() {
     job_.state.progress = 0;
@@ -50,7 +49,7 @@ class RegisterTransfer {
     while (job_.clock.NowUs() - t0 <= job_.SecondsToUs(kStartLimitSeconds)) {
       if (job_.StopRequested()) return false;
       if (!job_.Send(start)) return false;
-      for (int i = 0; i < 4; ++i) busy_wait_us(1000);
+      for (int i = 0; i < 4; ++i) job_.link.Pause(1000);
       bool accepted = false, busy = false;
       FrameRecord frame;
       while (ring_.TakeOldest(frame)) {
@@ -72,14 +71,14 @@ class RegisterTransfer {
   bool SendBlock(uint32_t pos) {
     const uint8_t* block = job_.image.bytes.data() + pos;
     if (!job_.Send(FdUpgradeBlockHeader(job_.target, uint16_t(pos / kBlock), BlockCrc16(block, kBlock)))) return false;
-    busy_wait_us(1000);
+    job_.link.Pause(1000);
     for (int i = 0; i < kFramesPerBlock; ++i) {
       // Only answers that arrive from the last frame on count for this block.
       if (i == kFramesPerBlock - 1) ring_.DiscardUnread();
       if (!job_.Send(FdUpgradeBlockData(job_.target, std::span<const uint8_t, kFdUpgradeDataLength>(
                                                          block + i * kFdUpgradeDataLength, kFdUpgradeDataLength))))
         return false;
-      busy_wait_us(1000);
+      job_.link.Pause(1000);
     }
     return true;
   }
@@ -154,7 +153,7 @@ class RegisterTransfer {
   }
 
   TransferJob& job_;
-  ReceiveState& ring_;
+  TransferLink& ring_;  // this transfer's unread replies
   std::vector<FrameRecord> unread_ = std::vector<FrameRecord>(kRxRingMaxUnread);
 };
 

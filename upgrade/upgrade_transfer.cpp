@@ -9,7 +9,7 @@ namespace vornix {
 bool UpgradeTransfer::Start(TransferProtocol protocol, int target, UpgradeImage image) {
   Stop();
   state_.Reset();
-  auto body = [protocol, job = TransferJob{bus_, state_, clock_, target, std::move(image)}]() mutable {
+  auto body = [protocol, job = TransferJob{link_, state_, clock_, target, std::move(image)}]() mutable {
     if (protocol == TransferProtocol::RegisterFrames) {
       RunRegisterTransfer(job);
     } else {

@@ -4,21 +4,24 @@
 // thread to be gone. Stop() ends a running transfer promptly (release of the
 // adapter, window close): it then ends without success.
 
+#include <memory>
 #include <thread>
 
 #include "transport/op_clock.h"
 #include "upgrade/upgrade_image.h"
+#include "upgrade/transfer_link.h"
 #include "upgrade/upgrade_state.h"
 
 namespace vornix {
-
-class FrameBus;
 
 enum class TransferProtocol { CommandFrames, RegisterFrames };
 
 class UpgradeTransfer {
  public:
-  explicit UpgradeTransfer(FrameBus& bus) : bus_(bus) {}
+  // On the bus and its whole ring.
+  explicit UpgradeTransfer(FrameBus& bus) : ownLink_(std::make_unique<BusTransferLink>(bus)), link_(*ownLink_) {}
+  // On a link shared with other servos' transfers.
+  explicit UpgradeTransfer(TransferLink& link) : link_(link) {}
   ~UpgradeTransfer() { Stop(); }
   UpgradeTransfer(const UpgradeTransfer&) = delete;
   UpgradeTransfer& operator=(const UpgradeTransfer&) = delete;
@@ -36,7 +39,8 @@ class UpgradeTransfer {
   void SetClock(OpClock clock) { clock_ = clock; }
 
  private:
-  FrameBus& bus_;
+  std::unique_ptr<TransferLink> ownLink_;
+  TransferLink& link_;
   UpgradeState state_;
   OpClock clock_;
   std::thread thread_;

@@ -1,11 +1,11 @@
-// Device scan duration of the operations layer on the simulated bench
+// Device scan duration of the session's blocking scan on the simulated bench
 // (bus-time model on, "CAN-II" over the bench channel) against its floor: the
 // 400 ms pause plus, for each of the 255 IDs, the 1 ms wait and one send.
 #include <chrono>
 #include <cstdio>
 
 #include "app/channel_providers.h"
-#include "ops/scan.h"
+#include "session/scan_sequence.h"
 #include "servo/commands.h"
 #include "transport/connection.h"
 
@@ -38,16 +38,14 @@ int main() {
   bus.Log().Clear();
 
   const OpClock clock;
-  const OpContext context{bus, clock, nullptr};
+  ServoSession session(bus, clock);
   OpEvents events;
   constexpr int kRuns = 3;
   double best = 1e9, total = 0;
   size_t found = 0;
   for (int run = 0; run < kRuns; ++run) {
-    IdentityTextTable texts;
-    CollectedServos listing;
     const auto start = Clock::now();
-    found = ScanDevices(context, texts, listing, events).servos.size();
+    found = ScanServos(session, events, nullptr).servos.size();
     const double ms = MillisecondsSince(start);
     best = std::min(best, ms);
     total += ms;

@@ -10,6 +10,11 @@
 // Both run through the operations layer's upgrade, from the image file, and
 // are measured on the channel, from the first frame sent to the first
 // verification frame; the whole run to its outcome is printed beside them.
+// Then every servo of 1, 4, 12 and 30 upgraded at once (`upgrade --all
+// --parallel`), both protocols, from the first frame to the last servo's
+// verification, against the bus-time floor (every frame of every servo on
+// the wire, the servos' answers included, plus one servo's own waits) and
+// against the same servos one after the other (N single transfers).
 // Then the command line's `upgrade --all` over three servos (standard frames),
 // each servo's time to its result line against the same floor plus the
 // specified pauses, and how long the tool took after each acknowledgement fell
@@ -80,7 +85,10 @@ class BenchProvider : public CanChannelProvider {
     bool Send(const CanFrame& frame, bool fd) override {
       const auto now = Clock::now();
       if (!provider.firstSent_) provider.firstSent_ = now;
-      if (!provider.verifySent_ && IsVerification(frame)) provider.verifySent_ = now;
+      if (IsVerification(frame)) {
+        if (!provider.verifySent_) provider.verifySent_ = now;
+        provider.lastVerifySent_ = now;
+      }
       return provider.channel_->Send(frame, fd);
     }
     bool Receive(CanFrame& frame, bool& fd) override {
@@ -105,7 +113,7 @@ class BenchProvider : public CanChannelProvider {
  public:
   const sim::SimulatedBus& Bus() const { return channel_->Bus(); }
   // Written by the transfer and receive threads; read once the run has ended.
-  std::optional<Clock::time_point> firstSent_, verifySent_;
+  std::optional<Clock::time_point> firstSent_, verifySent_, lastVerifySent_;
   bool ackFd_ = false;  // the form the bench acknowledged data frames in
 };
 
@@ -226,6 +234,66 @@ double CommandFloorMs(const sim::LinkConfig& link, const UpgradeImage& image, bo
   return 4.0 + frames * perFrameUs / 1000.0;
 }
 
+// Every one of `servos` servos at once: milliseconds from the first frame to
+// the last servo's verification frame; 0 unless every servo was upgraded.
+double RunParallel(int servos, TransferProtocol protocol, BenchProvider& provider, const std::string& imagePath) {
+  BenchLink link(provider);
+  if (!link.Connected()) return 0;
+  std::vector<int> ids;
+  for (int i = 0; i < servos; ++i) ids.push_back(kServo + i);
+  UpgradeRun run(link.Bus());
+  FixedUpgradeRequest request({imagePath, protocol, kImageCrcPolynomial});
+  ResultTimes events;
+  OpClock clock;
+  ServoSession session(link.Bus(), clock);
+  UpgradeBatchSequence batch(session, run, request, events);
+  const AllAtOnce atOnce{link.Bus(), provider.Link(), clock};
+  if (RunUpgradeBatch(batch, ids, 0, clock, nullptr, &atOnce) != BatchState::Done || events.failures > 0) return 0;
+  if (!provider.firstSent_ || !provider.lastVerifySent_) return 0;
+  return std::chrono::duration<double, std::milli>(*provider.lastVerifySent_ - *provider.firstSent_).count();
+}
+
+// The wire time of one servo's whole transfer up to its verification: every
+// frame the tool sends and every answer, in the form the bench uses on this
+// link (CAN FD, as a servo answers a CAN FD request).
+double WireMsPerServo(TransferProtocol protocol, const sim::LinkConfig& link, const UpgradeImage& image) {
+  const bool fd = link.kind == sim::LinkKind::kCanFd;
+  if (protocol == TransferProtocol::CommandFrames) {
+    const CanFrame data = UpgradeData(kServo, 0, std::span<const uint8_t>(image.bytes.data(), kPayload));
+    const CanFrame ack = CommandFrame(kServo, {opcode::kUpgradeData, 0, 0, 0});
+    const int frames = int((image.size + kPayload - 1) / kPayload);
+    return frames * double(sim::FrameDurationUs(data, fd, link) + sim::FrameDurationUs(ack, fd, link)) / 1000.0;
+  }
+  const int blocks = int(image.size / kUpgradeBlockSize);
+  const CanFrame header = FdUpgradeBlockHeader(kServo, 0, 0);
+  const CanFrame data = FdUpgradeBlockData(kServo, std::span<const uint8_t, kFdUpgradeDataLength>(
+                                                       image.bytes.data(), kFdUpgradeDataLength));
+  const CanFrame answer = CanFrame::Make(RegisterId::Make(kServo, true, 0xF2, 2).Value(), kExtendedFormat, {0});
+  return blocks *
+         double(sim::FrameDurationUs(header, fd, link) + 32 * sim::FrameDurationUs(data, fd, link) +
+                sim::FrameDurationUs(answer, fd, link)) /
+         1000.0;
+}
+
+void ReportParallel(TransferProtocol protocol, double singleMs, double oneServoWaitsMs, const std::string& path,
+                    const UpgradeImage& image) {
+  const char* name = protocol == TransferProtocol::RegisterFrames ? "register frames" : "standard frames";
+  for (int servos : {1, 4, 12, 30}) {
+    BenchProvider provider(servos);
+    const double ms = RunParallel(servos, protocol, provider, path);
+    if (ms == 0) {
+      std::printf("parallel, %s, %d servos: NOT all upgraded\n", name, servos);
+      continue;
+    }
+    const double floor = servos * WireMsPerServo(protocol, provider.Link(), image) + oneServoWaitsMs;
+    std::printf(
+        "parallel, %s, %2d servos x 256 KiB: %.1f ms to the last verification; floor %.1f ms (wire %.1f ms + one "
+        "servo's waits %.1f ms), ratio %.3f (goal <= 1.2); one after the other %.1f ms (%d x %.1f), %.2f x faster\n",
+        name, servos, ms, floor, floor - oneServoWaitsMs, oneServoWaitsMs, ms / floor, servos * singleMs, servos,
+        singleMs, servos * singleMs / ms);
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -270,6 +338,11 @@ int main() {
         kBatchServos, perServo[0], perServo[1], perServo[2], best, best / (commandFloor + kBatchPausesMs), commandFloor,
         kBatchPausesMs);
   }
+  // One servo's own waits: the 4 ms after its start; the 1 ms after each
+  // register frame, or each standard frame's wait for the reply latency.
+  const double commandWaitsMs = 4.0 + int((kImageSize + kPayload - 1) / kPayload) * kLatencyUs / 1000.0;
+  ReportParallel(TransferProtocol::RegisterFrames, blocks.transferMs, blockFloor, path, image);
+  ReportParallel(TransferProtocol::CommandFrames, commands.transferMs, commandWaitsMs, path, image);
   const Reaction reaction = DataFrameReaction(second);
   std::printf("standard frames: from an acknowledgement due to the next data frame sent, p50 %.1f us, p99 %.1f us\n",
               reaction.p50Us, reaction.p99Us);

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     StallDuring("factory restore", [&] { w.RunFactoryOperation(FactoryOperation::Restore); },
                 [&] { return !w.SequenceRunning(); });
     StallDuring("lock test +178", [&] { w.LockTest(LockTarget::Plus178); }, [&] { return !w.SequenceRunning(); });
-    StallDuring("scan", [&] { w.ScanDevices(); }, [] { return true; });
+    StallDuring("scan", [&] { w.ScanDevices(); }, [&] { return !w.SequenceRunning(); });
   }
   {
     BenchWindow bench("[servo 1]\n");
@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     image.write(bytes);
     image.close();
     w.Controls().SetText(kFilePathEdit, image.fileName());
-    const auto upgradeRunning = [&] { return w.Timers().IsRunning(kUpgradeMonitorTimer); };
+    // The transfer, the batch's closing pause and the scan after it.
+    const auto upgradeRunning = [&] { return w.Timers().IsRunning(kUpgradeMonitorTimer) || w.SequenceRunning(); };
     StallDuring("upgrade of one servo", [&] { w.StartUpgrade(); }, [&] { return !upgradeRunning(); });
   }
   return 0;

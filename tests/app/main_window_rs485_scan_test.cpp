@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -46,6 +47,10 @@ TEST(Rs485Scan, FindsTheStandaloneBenchServosOverAPty) {
   PtyBenchWindow bench;
   ASSERT_TRUE(bench.Connected()) << "pty " << bench.pty.toStdString();
   bench.window->ScanDevices();
+  QElapsedTimer waited;
+  waited.start();
+  while (bench.window->SequenceRunning() && waited.elapsed() < 60000) QTest::qWait(5);
+  ASSERT_FALSE(bench.window->SequenceRunning());
   QStringList listed;
   auto* box = bench.window->Controls().As<QComboBox>(kServoId);
   for (int i = 0; i < box->count(); ++i) listed << box->itemText(i);

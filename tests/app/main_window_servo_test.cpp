@@ -3,13 +3,16 @@
 // operations send and decide is tested without a window (tests/ops).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <iostream>
 
 #include "app/response_state.h"
 #include "app/window_timers.h"
 #include "tests/support/bench_window.h"
+#include "tests/support/loop_watch.h"
 
 namespace vornix {
 namespace {
@@ -27,8 +30,10 @@ TEST(ServoOperations, ScanListsTheBenchServosWithTheirIdentities) {
   BenchWindow bench;
   bench.Connect();
   EXPECT_FALSE(bench.Controls().Widget(kBenchNotice)->isHidden()) << "the window says the bench answers";
+  bench.window->Timers().KillTimer(kLogTimer);  // every frame stays in the log for this test
   bench.SentLines();
   bench.window->ScanDevices();
+  ASSERT_TRUE(bench.WaitForSequenceEnd());
   EXPECT_EQ(bench.ListedServos(), (QStringList{"1", "2", "3"}));
   // One identity line per servo: its identifier, then the joined identity bytes in hex.
   const QStringList info = bench.window->Members().infoText.split("\r\n", Qt::SkipEmptyParts);
@@ -60,6 +65,63 @@ TEST(ServoOperations, ScanListsTheBenchServosWithTheirIdentities) {
   EXPECT_EQ(bench.Controls().Text(kVersionEdit), "");
   bench.window->OnRelease();
   EXPECT_TRUE(bench.Controls().Widget(kBenchNotice)->isHidden());
+}
+
+// The scan's 400 ms settling and its 255 queries with their 1 ms waits no
+// longer hold the window: the click returns with nothing sent, the event loop
+// turns while the queries go out, and the scan's end lists the servos.
+TEST(ServoOperations, ScanReturnsAtOnceAndTheWindowTurnsWhileItQueries) {
+  BenchWindow bench;
+  bench.Connect();
+  bench.window->Timers().KillTimer(kLogTimer);  // every frame stays in the log for this test
+  bench.SentLines();
+  bench.Controls().As<QAbstractButton>(1005)->click();
+  EXPECT_TRUE(bench.window->SequenceRunning());
+  EXPECT_TRUE(bench.SentLines().isEmpty()) << "the bus settles first";
+  for (int id : {1005, 1007, kServoId}) EXPECT_FALSE(bench.Controls().IsEnabled(id)) << id;
+  QStringList sent;
+  int turnsWhileQuerying = 0;
+  LoopWatch watch;
+  ASSERT_TRUE(watch.Until([&] {
+    sent += bench.SentLines();
+    if (!sent.isEmpty() && sent.last() != "00 00:c1 01 ") ++turnsWhileQuerying;
+    return !bench.window->SequenceRunning();
+  }, 60000));
+  sent += bench.SentLines();
+  EXPECT_GE(turnsWhileQuerying, 3) << "the event loop turned between the first query and the scan's end";
+  std::cout << "longest event-loop gap during the scan: " << watch.longestGapMs << " ms (" << turnsWhileQuerying
+            << " turns while querying)\n";
+  ASSERT_EQ(sent.size(), 256);
+  for (int id = 1; id <= 255; ++id) EXPECT_EQ(sent[id - 1], QString::asprintf("00 %02x:f0 ", id));
+  EXPECT_EQ(sent.last(), "00 00:c1 01 ");
+  EXPECT_EQ(bench.ListedServos(), (QStringList{"1", "2", "3"}));
+  for (int id : {1005, 1007, kServoId}) EXPECT_TRUE(bench.Controls().IsEnabled(id)) << id;
+}
+
+// "全部停止" during a scan: no query after it, the servos answered so far stay
+// listed, and the scan's end frame closes the queries that went out.
+TEST(ServoOperations, StopAllDuringAScanEndsItsQueries) {
+  BenchWindow bench;
+  bench.Connect();
+  bench.window->Timers().KillTimer(kLogTimer);
+  bench.SentLines();
+  bench.window->ScanDevices();
+  QStringList sent;
+  LoopWatch watch;
+  ASSERT_TRUE(watch.Until([&] {
+    sent += bench.SentLines();
+    return sent.size() >= 3;
+  }, 60000));
+  bench.window->StopAllServos();
+  EXPECT_FALSE(bench.window->SequenceRunning());
+  sent += bench.SentLines();
+  const qsizetype end = sent.indexOf("00 00:c1 01 ");
+  ASSERT_GE(end, 3);
+  EXPECT_LT(end, 255) << "the queries stopped";
+  for (qsizetype i = 0; i < end; ++i) EXPECT_TRUE(sent[i].endsWith(":f0 ")) << sent[i].toStdString();
+  for (qsizetype i = end + 1; i < sent.size(); ++i)
+    EXPECT_FALSE(sent[i].endsWith(":f0 ")) << "after the cancel only stops: " << sent[i].toStdString();
+  EXPECT_TRUE(bench.Controls().IsEnabled(1005));
 }
 
 TEST(ServoOperations, WindowShowsWhatEachOperationReturns) {
@@ -138,6 +200,7 @@ TEST(ServoOperations, InfoBoxMarksAnIdTwoServosAnswerUnder) {
   BenchWindow bench;
   bench.Connect("[servo 5]\nidentity = left knee\n[servo 5]\nidentity = right hip\n[servo 6]\n");
   bench.window->ScanDevices();
+  ASSERT_TRUE(bench.WaitForSequenceEnd());
   const QStringList info = bench.window->Members().infoText.split("\r\n", Qt::SkipEmptyParts);
   ASSERT_EQ(info.size(), 2);
   EXPECT_EQ(info[0], "00 05:ID重复？");
@@ -241,6 +304,7 @@ TEST(SafetyStops, StopAllReachesEveryListedServoFromTheShortcut) {
   BenchWindow bench;
   bench.Connect();
   bench.window->ScanDevices();
+  ASSERT_TRUE(bench.WaitForSequenceEnd());
   bench.window->SendMotion(MotionDirection::Reverse);
   bench.window->ToggleAnglePrint();
   bench.window->show();

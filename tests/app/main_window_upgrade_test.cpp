@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include "app/label_state.h"
@@ -140,6 +142,50 @@ TEST(UpgradeWindow, BatchServosAreTheListedOnesAtItsStart) {
   EXPECT_EQ(u.shared.ReceivedImage(7, false), padded);
   EXPECT_TRUE(u.shared.ReceivedImage(9, false).empty());
   EXPECT_TRUE(u.bench.Controls().IsEnabled(kServoId));
+}
+
+// "同时升级" beside "全部": every listed servo at once. While they run, the
+// info box has a line of progress for each running servo and the bar the
+// batch's; each servo's line comes as it ends, then the batch's end and the scan.
+TEST(UpgradeWindow, AllAtOnceUpgradesEveryListedServoTogether) {
+  UpgradeBench u("[servo 3]\n[servo 7]\nwrong_verify_crc = yes\n[servo 9]\n");
+  const std::vector<uint8_t> padded = u.UseFirmware(40000);
+  auto* together = u.bench.Controls().As<QAbstractButton>(kAllAtOnce);
+  EXPECT_EQ(together->text(), "同时升级");
+  EXPECT_EQ(together->accessibleDescription(), QString::number(kAllAtOnce));
+  u.ListServos({3, 7, 9});
+  u.bench.window->OnOptionToggled(kAll);
+  u.bench.window->OnOptionToggled(kAllAtOnce);
+  EXPECT_TRUE(together->isChecked());
+  ASSERT_TRUE(u.bench.window->StartUpgrade());
+  auto* bar = u.bench.Controls().As<QProgressBar>(kProgress);
+  bool allShownRunning = false;
+  int lastBar = 0;
+  bool barWentBack = false;
+  QElapsedTimer t;
+  t.start();
+  while (u.UpgradeRunning() && t.elapsed() < 120000) {
+    QTest::qWait(2);
+    const QString info = u.bench.Controls().Text(kInfoBox);
+    if (QRegularExpression("ID:03 +\\d+%\r\nID:07 +\\d+%\r\nID:09 +\\d+%\r\n$").match(info).hasMatch())
+      allShownRunning = true;
+    barWentBack = barWentBack || bar->value() < lastBar;
+    lastBar = bar->value();
+  }
+  ASSERT_FALSE(u.UpgradeRunning());
+  EXPECT_TRUE(allShownRunning) << "the three servos' progress lines, all at once";
+  EXPECT_FALSE(barWentBack);
+  EXPECT_EQ(bar->value(), 100);
+  const QStringList lines = u.Info().split("\r\n").mid(0, 4);
+  EXPECT_EQ(QSet<QString>(lines.begin(), lines.begin() + 3),
+            (QSet<QString>{"ID:03 升级成功！", "ID:07 CRC校验错！", "ID:09 升级成功！"}))
+      << u.Info().toStdString();
+  EXPECT_EQ(lines.value(3), "升级操作完成");
+  EXPECT_FALSE(u.Info().contains("%")) << "no progress line stays";
+  EXPECT_TRUE(u.Info().contains("00 09:f0 ")) << "the closing scan lists the servos";
+  EXPECT_EQ(u.shared.ReceivedImage(3, false), padded);
+  EXPECT_EQ(u.shared.ReceivedImage(9, false), padded);
+  EXPECT_TRUE(u.bench.Controls().IsEnabled(kUpgradeButton));
 }
 
 TEST(UpgradeWindow, FailuresShowInRedInTheStatusLabel) {

@@ -2,6 +2,8 @@
 // exit status, its JSON, and Ctrl+C in the middle of an upgrade.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -115,6 +117,31 @@ TEST_F(CliTest, UpgradeAllUpgradesEveryListedServo) {
   }
   EXPECT_EQ(doc["servos"].size(), 3u) << "the closing scan";
   EXPECT_TRUE(run.err.isEmpty()) << "no progress bar when stderr is no terminal: " << run.err.toStdString();
+}
+
+TEST_F(CliTest, UpgradeAllParallelUpgradesEveryListedServoAtOnce) {
+  const QString firmware = Write("fw.bin", QByteArray(2500, 'p'));
+  const CliRun run = Cli({"--bench", "--json", "upgrade", "--all", "--parallel", firmware});
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  const json doc = run.Json();
+  ASSERT_EQ(doc["results"].size(), 3u);
+  std::set<int> servos;
+  for (const json& result : doc["results"]) {
+    servos.insert(result["servo"].get<int>());
+    EXPECT_EQ(result["line"], QString::asprintf("ID:%02d 升级成功！", result["servo"].get<int>()).toStdString());
+  }
+  EXPECT_EQ(servos, (std::set<int>{1, 2, 3}));
+  EXPECT_EQ(doc["servos"].size(), 3u) << "the closing scan";
+
+  // As a table: each servo's progress on stderr, the lines and the batch's end on stdout.
+  const CliRun table = Cli({"--bench", "upgrade", "--all", "--parallel", firmware});
+  ASSERT_EQ(table.status, 0) << table.err.toStdString();
+  for (int servo = 1; servo <= 3; ++servo) {
+    EXPECT_TRUE(QString::fromUtf8(table.err).contains(QString::asprintf("ID:%02d 100%%", servo))) << table.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(table.out).contains(QString::asprintf("ID:%02d 升级成功！", servo))) << table.out.toStdString();
+  }
+  EXPECT_TRUE(QString::fromUtf8(table.out).contains("升级操作完成")) << table.out.toStdString();
+  EXPECT_EQ(Cli({"--bench", "upgrade", "2", "--parallel", firmware}).status, cli::kExitUsage) << "--parallel needs --all";
 }
 
 TEST_F(CliTest, CtrlCDuringAnUpgradeStopsItAndReleasesTheAdapter) {

@@ -10,10 +10,10 @@
 #include "ops/duplicate_ids.h"
 #include "ops/factory.h"
 #include "ops/id_change.h"
-#include "ops/scan.h"
 #include "ops/servo_commands.h"
 #include "session/factory_sequence.h"
 #include "session/id_change_sequence.h"
+#include "session/scan_sequence.h"
 #include "servo/commands.h"
 #include "servo/replies.h"
 #include "tests/support/bench_connection.h"
@@ -26,7 +26,8 @@ namespace {
 struct Ops : testing::Test {
   void Open(const std::string& benchFile = {}) { bench = std::make_unique<BenchConnection>(benchFile); }
   OpContext Context() { return {bench->bus, bench->clock, &cancel}; }
-  ScanResult Scan() { return ScanDevices(Context(), texts, listing, events); }
+  ScanResult Scan() { return ScanServos(Session(), events, &cancel); }
+  const IdentityTextTable& Texts() { return Session().Roster().Texts(); }
   ServoSession& Session() {
     if (!session) session = std::make_unique<ServoSession>(bench->bus, bench->clock);
     return *session;
@@ -35,8 +36,6 @@ struct Ops : testing::Test {
   std::unique_ptr<BenchConnection> bench;
   std::unique_ptr<ServoSession> session;
   std::atomic<bool> cancel{false};
-  IdentityTextTable texts;
-  CollectedServos listing;
   RecordedEvents events;
 };
 
@@ -44,9 +43,9 @@ TEST_F(Ops, ScanListsTheBenchServosWithTheirIdentities) {
   Open();
   const ScanResult result = Scan();
   EXPECT_EQ(result.servos, (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(listing.servos, result.servos);
+  EXPECT_EQ(Session().Roster().Servos(), result.servos);
   for (int id = 1; id <= 3; ++id)
-    EXPECT_EQ(texts.Text(id), "V1.0.2 bench servo " + std::to_string(id)) << "identity bytes kept as bytes";
+    EXPECT_EQ(Texts().Text(id), "V1.0.2 bench servo " + std::to_string(id)) << "identity bytes kept as bytes";
   const QStringList sent = bench->SentLines();
   ASSERT_EQ(sent.size(), 256);
   EXPECT_EQ(sent.first(), "00 01:f0 ");
@@ -73,8 +72,8 @@ TEST_F(Ops, ScanMarksAnIdTwoServosAnswerUnder) {
   const ScanResult result = Scan();
   EXPECT_EQ(result.servos, (std::vector<int>{5, 6}));
   EXPECT_EQ(result.duplicates, std::vector<int>{5});
-  EXPECT_EQ(texts.Text(5), "") << "no garbled identity is kept";
-  EXPECT_EQ(texts.Text(6), "V1.0.2 bench servo 6");
+  EXPECT_EQ(Texts().Text(5), "") << "no garbled identity is kept";
+  EXPECT_EQ(Texts().Text(6), "V1.0.2 bench servo 6");
 }
 
 TEST(DuplicateIdWatch, TellsTwoAnswersFromOne) {
