@@ -79,6 +79,10 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
       servoListBox_(std::make_unique<ServoListBox>(*this)),
       session_(std::make_unique<ServoSession>(bus_, clock_, *servoListBox_)),
       responses_(std::make_unique<ResponseState>(bus_, context.telemetryPort, session_->Roster())),
+      rxPacer_([this] {
+        bus_.RxNotifyHandled();
+        OnRxNotify();
+      }),
       channels_(context.channels),
       files_(context.files),
       canInterfaces_(std::move(context.canInterfaces)),
@@ -332,8 +336,7 @@ bool CVornixPCToolsDlg::eventFilter(QObject* watched, QEvent* event) {
 
 bool CVornixPCToolsDlg::event(QEvent* event) {
   if (event->type() == WM_RX_NOTIFY) {
-    bus_.RxNotifyHandled();
-    OnRxNotify();
+    rxPacer_.OnNotify(session_->SequenceRunning());
     return true;
   }
   if (event->type() == WM_LINK_LOST) {

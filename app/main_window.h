@@ -17,6 +17,7 @@
 #include "app/label_state.h"
 #include "app/main_members.h"
 #include "app/production_info_settings.h"
+#include "app/rx_notify_pacer.h"
 #include "app/window_timers.h"
 #include "dialogs/data_exchange.h"
 #include "ops/factory.h"
@@ -224,6 +225,8 @@ class CVornixPCToolsDlg : public QDialog {
   void OpenLivePlot();
   BusMonitorDialog* BusMonitor() const { return busMonitor_; }
   LivePlotDialog* LivePlot() const { return livePlot_; }
+  // Whether received frames wait for the dispatcher's next paced turn.
+  bool RxDispatchDue() const { return rxPacer_.Due(); }
   // The last one-key test's rotation picture ("旋转测试图…"), made on first use.
   void OpenRotationPlot();
   RotationPlotDialog& RotationPlot();
@@ -326,6 +329,7 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<ServoListBox> servoListBox_;  // what box 1011 and the info box show of the session's list
   std::unique_ptr<ServoSession> session_;
   std::unique_ptr<ResponseState> responses_;
+  RxNotifyPacer rxPacer_;  // when WM_RX_NOTIFY runs the dispatcher
   LogSlices logSlices_;
   bool logSliceQueued_ = false;
   uint64_t shownRingDrops_ = 0;

@@ -103,6 +103,7 @@ void CVornixPCToolsDlg::EndScan() {
   if (std::find(result.duplicates.begin(), result.duplicates.end(), members_.selectedServoId) != result.duplicates.end())
     members_.versionText = QString::fromUtf8(op_texts::kDuplicateId);
   UpdateData(false);
+  OnRxNotify();  // replies that came after the scan's last look are the dispatcher's
   if (std::function<void()> then = std::exchange(scanEnded_, nullptr)) then();
 }
 

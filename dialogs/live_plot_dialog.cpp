@@ -22,7 +22,7 @@
 namespace vornix {
 namespace {
 
-constexpr int kChartTickMs = 25;  // four charts in turn: each ten times a second
+constexpr int kChartTickMs = 50;  // four charts in turn: each five times a second
 constexpr int kMaxWindowSeconds = 60;
 
 const char* const kTitles[kPlotQuantities] = {"位置", "速度", "电流", "力"};
@@ -130,7 +130,7 @@ void LivePlotDialog::Redraw() {
   for (int q = 0; q < kPlotQuantities; ++q) RedrawChart(q);
 }
 
-// A chart a tick: each is redrawn ten times a second, and no turn of the
+// A chart a tick: each is redrawn five times a second, and no turn of the
 // event loop carries more than one chart's drawing and painting.
 void LivePlotDialog::Tick() {
   RedrawChart(nextChart_);

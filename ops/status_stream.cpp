@@ -9,7 +9,7 @@
 
 namespace vornix {
 namespace {
-// After a batch the stream lets the ring gather the next one for this long,
+// After a batch the stream lets the link gather the next one for this long,
 // so a fast stream costs one wake-up and one print per batch, not per frame.
 constexpr int kBatchGatherMs = 20;
 // The longest wait on the ring before the stream looks at its end and cancel flag.
@@ -25,11 +25,14 @@ int ReadStatusStream(const OpContext& context, int servo, int durationMs,
                      const std::function<void()>& onBatchEnd) {
   ReceiveState& ring = context.bus.Receive();
   const auto wanted = [servo](const FrameRecord& frame) { return IsStreamedStatus(frame, servo); };
+  // This thread reads the link itself in its waits, so while it gathers a
+  // batch the frames wait in the link and the batch costs one wake-up.
+  const BorrowedTurn reading(context.bus.Turn());
   int count = 0;
   const int64_t end = context.clock.NowUs() + int64_t(durationMs) * 1000;
   for (int64_t now = context.clock.NowUs(); now < end && !context.Cancelled() && !context.bus.LinkLossPending();
        now = context.clock.NowUs()) {
-    if (!ring.WaitForUnread(std::chrono::microseconds(std::min(end - now, kLongestRingWaitUs)), wanted)) continue;
+    if (!context.bus.WaitForFrame(std::chrono::microseconds(std::min(end - now, kLongestRingWaitUs)), wanted)) continue;
     FrameRecord frame;
     int batch = 0;
     while (ring.TakeOldest(frame)) {

@@ -54,6 +54,19 @@ void FrameBus::StoreReceived(const CanFrame& frame, Notify notify) {
   PublishLogLine(LogDirection::Received, frame, notify);
 }
 
+bool FrameBus::WaitForFrame(std::chrono::microseconds timeout, const FrameWanted& wanted) {
+  if (!turn_.HeldByThisThread()) return receive_.WaitForUnread(timeout, wanted);
+  using std::chrono::steady_clock;
+  const steady_clock::time_point end = steady_clock::now() + timeout;
+  for (;;) {
+    if (receive_.HoldsUnread(wanted)) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - steady_clock::now());
+    if (left.count() <= 0) return false;
+    // The turn went back meanwhile (a release, a lost link): the ring it is.
+    if (turn_.ReadFor(left) == WaitOutcome::kWoken) return receive_.WaitForUnread(left, wanted);
+  }
+}
+
 void FrameBus::PublishLogLine(LogDirection direction, const CanFrame& frame, Notify notify) {
   char line[kMaxLogLine];
   const size_t length = FormatLogLine(line, elapsed_us(), direction, frame);

@@ -10,6 +10,7 @@
 
 #include "transport/frame.h"
 #include "transport/frame_adapter.h"
+#include "transport/link_turn.h"
 #include "transport/log_buffer.h"
 #include "transport/log_line.h"
 #include "transport/receive_state.h"
@@ -81,7 +82,14 @@ class FrameBus {
   // Frames the link could not carry whole, so never sent.
   uint64_t NotCarried() const { return notCarried_.load(); }
 
+  // Waits up to `timeout` for an unread frame that `wanted` accepts (any
+  // frame when empty); true when one is there. A thread that holds the
+  // link's turn reads the link itself meanwhile, so that frame wakes it
+  // directly; any other waits on the ring, woken as the frame is stored.
+  bool WaitForFrame(std::chrono::microseconds timeout, const FrameWanted& wanted = {});
+
   ReceiveState& Receive() { return receive_; }
+  LinkTurn& Turn() { return turn_; }
   LogBuffer& Log() { return log_; }
   std::atomic<uint32_t> Connected{0};
 
@@ -89,6 +97,7 @@ class FrameBus {
   void PostRxNotify();
 
   ReceiveState receive_;
+  LinkTurn turn_;
   LogBuffer log_;
   mutable std::mutex adapterGuard_;  // held only to copy the pointer, never across a call
   std::shared_ptr<FrameAdapter> adapter_;

@@ -3,6 +3,7 @@
 // sequence, its packing for the send path, its receive poll, its wait between
 // receives and its close step, all through the declarations of its library.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -76,19 +77,21 @@ class KindLink : public FrameAdapter {
     std::shared_lock inUse(closeGuard_);
     return Transmit(frame) == 0;
   }
-  // 1 when a frame was delivered into `buffer`. Receive thread only.
+  // 1 when a frame was delivered into `buffer`. Only the thread that holds
+  // the link's turn (the receive thread, or the one it lent the turn to).
   int AdapterReceive(CanFrame& buffer) {
     if (connected_.load() == 0) return 0;
     return Receive(buffer);
   }
 
-  // Called by the receive thread after a receive found nothing: returns once
-  // the next may find something, `wake` is raised or the link is lost. On a
-  // channel that is the channel's own wait; a vendor's library sleeps a little.
-  virtual WaitOutcome WaitForReceive(const WakeSignal& wake, std::string& cause) {
-    if (waiter_ != nullptr) return waiter_->WaitForReceive(wake, kLongestWait, cause);
+  // Called by whoever reads the link after a receive found nothing: returns
+  // once the next may find something, `wake` is raised, `timeout` (at most
+  // kLongestWait) passes or the link is lost. On a channel that is the
+  // channel's own wait; a vendor's library sleeps a little.
+  virtual WaitOutcome WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout, std::string& cause) {
+    if (waiter_ != nullptr) return waiter_->WaitForReceive(wake, std::min(timeout, kLongestWait), cause);
     if (receiveCallWaited_) return WaitOutcome::kReady;
-    return wake.Sleep(kVendorSleep);
+    return wake.Sleep(std::min(timeout, kVendorSleep));
   }
 
   // The "485" pass-through mode reads raw bytes instead of frames.
@@ -122,7 +125,7 @@ class KindLink : public FrameAdapter {
   const std::atomic<uint32_t>& connected_;
   const LinkOptions& options_;
   ReceiveWaiter* const waiter_;
-  bool receiveCallWaited_ = false;  // receive thread only
+  bool receiveCallWaited_ = false;  // the link's reader only
   std::shared_mutex closeGuard_;
   std::string connectCause_;
 };

@@ -72,6 +72,11 @@ int ReceiveState::UnreadCount() const {
   return int((writeIndex_ + kRxRingSlots - readIndex_) % kRxRingSlots);
 }
 
+bool ReceiveState::HoldsUnread(const FrameWanted& wanted) const {
+  std::lock_guard lock(ringLock_);
+  return HasUnread(wanted);
+}
+
 bool ReceiveState::HasUnread(const FrameWanted& wanted) const {
   if (!wanted) return readIndex_ != writeIndex_;
   for (uint32_t i = readIndex_; i != writeIndex_; i = Next(i))

@@ -35,6 +35,8 @@ class ReceiveState {
   // null) into `out`, as many as it has room for, without taking them; returns how many.
   int PeekUnread(std::span<FrameRecord> out, bool (*wanted)(const FrameRecord&) = nullptr) const;
   int UnreadCount() const;
+  // Whether an unread frame that `wanted` accepts (any, when empty) is there.
+  bool HoldsUnread(const FrameWanted& wanted) const;
   // Waits up to `timeout` for an unread frame that `wanted` accepts; true when
   // one is there. Only such a frame wakes the reader, and the receive thread
   // wakes it itself as it stores the frame.

@@ -44,27 +44,27 @@ bool ReceiveOnce(FrameBus& bus, KindLink& link, CanFrame& buffer) {
   return true;
 }
 
-int RunReceiveLoop(FrameBus& bus, KindLink& link, const WakeSignal& wake) {
+WaitOutcome ReceivePass(FrameBus& bus, KindLink& link, const WakeSignal& wake, std::chrono::microseconds timeout) {
   CanFrame buffer;  // identifier bytes 0 and 1 and the format start at 0
-  int unannounced = 0;
+  int taken = 0;
+  while (bus.Connected.load() != 0 && ReceiveOnce(bus, link, buffer))
+    if (++taken % kAnnounceBatchFrames == 0) bus.AnnounceBatch();
+  if (taken % kAnnounceBatchFrames != 0) bus.AnnounceBatch();
+  if (taken > 0) return WaitOutcome::kReady;
+  if (bus.Connected.load() == 0) return WaitOutcome::kWoken;
+  std::string cause;
+  const WaitOutcome outcome = link.WaitForReceive(wake, timeout, cause);
+  // Woken by the release or not, Connected tells whether to go on.
+  if (outcome == WaitOutcome::kLinkLost && bus.Connected.load() != 0) bus.ReportLinkLost(cause);
+  return outcome;
+}
+
+int RunReceiveLoop(FrameBus& bus, KindLink& link, const WakeSignal& wake) {
+  LinkTurn& turn = bus.Turn();
   while (bus.Connected.load() != 0) {
-    if (ReceiveOnce(bus, link, buffer)) {
-      if (++unannounced >= kAnnounceBatchFrames) {
-        bus.AnnounceBatch();
-        unannounced = 0;
-      }
-      continue;
-    }
-    if (unannounced > 0) bus.AnnounceBatch();
-    unannounced = 0;
-    std::string cause;
-    // Woken by the release or not, Connected tells whether to go on.
-    if (link.WaitForReceive(wake, cause) == WaitOutcome::kLinkLost) {
-      if (bus.Connected.load() != 0) bus.ReportLinkLost(cause);
-      break;
-    }
+    if (turn.Lent() && !turn.StandAsideWhileLent()) break;
+    if (ReceivePass(bus, link, wake, KindLink::kLongestWait) == WaitOutcome::kLinkLost) break;
   }
-  if (unannounced > 0) bus.AnnounceBatch();
   return 1;
 }
 
@@ -72,6 +72,9 @@ bool ReceiveThread::Start(FrameBus& bus, KindLink& link) {
   Join();
   wake_.Clear();
   try {
+    bus.Turn().Open([&bus, &link, &wake = wake_](auto timeout) { return ReceivePass(bus, link, wake, timeout); },
+                    wake_);
+    bus_ = &bus;
     thread_ = std::thread([&bus, &link, &wake = wake_] {
       // Above normal where the system allows it; silently left otherwise.
       setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), -5);
@@ -85,7 +88,7 @@ bool ReceiveThread::Start(FrameBus& bus, KindLink& link) {
 
 void ReceiveThread::Join() {
   if (!thread_.joinable()) return;
-  wake_.Raise();
+  bus_->Turn().Close();  // raises wake_: a borrower and the loop leave the link at once
   thread_.join();
   wake_.Clear();
 }

@@ -23,7 +23,13 @@ std::string RawBytesText(const uint8_t* bytes, size_t count, bool hex);
 // sees the first of them early.
 inline constexpr int kAnnounceBatchFrames = 256;
 
-// The loop itself, on the calling thread; returns 1 when it ends.
+// One pass over the link for whoever holds its turn: every frame it has,
+// stored, logged and announced (every kAnnounceBatchFrames and at the end);
+// when there was none, a wait of up to `timeout`. A lost link is reported here.
+WaitOutcome ReceivePass(FrameBus& bus, KindLink& link, const WakeSignal& wake, std::chrono::microseconds timeout);
+
+// The loop itself, on the calling thread; it stands aside while the link's
+// turn is lent. Returns 1 when it ends.
 int RunReceiveLoop(FrameBus& bus, KindLink& link, const WakeSignal& wake);
 
 class ReceiveThread {
@@ -31,13 +37,15 @@ class ReceiveThread {
   ~ReceiveThread() { Join(); }
   // False when the thread could not be created.
   bool Start(FrameBus& bus, KindLink& link);
-  // Ends a wait at once and waits until the loop has ended; the caller clears Connected first.
+  // Ends a wait (the loop's or a borrower's) at once and waits until the loop
+  // has ended; the caller clears Connected first.
   void Join();
   bool Running() const { return thread_.joinable(); }
 
  private:
   std::thread thread_;
   WakeSignal wake_;
+  FrameBus* bus_ = nullptr;  // the bus of the running thread
 };
 
 }  // namespace vornix

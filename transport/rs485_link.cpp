@@ -54,12 +54,12 @@ int Rs485Link::Receive(CanFrame& buffer) {
   return 1;
 }
 
-WaitOutcome Rs485Link::WaitForReceive(const WakeSignal& wake, std::string& cause) {
+WaitOutcome Rs485Link::WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout, std::string& cause) {
   if (port_.LostError() != 0) {
     cause = ReadErrorCause(port_.LostError());
     return WaitOutcome::kLinkLost;
   }
-  return WaitReadable(port_.Descriptor(), wake, kLongestWait, cause);
+  return WaitReadable(port_.Descriptor(), wake, std::min(timeout, kLongestWait), cause);
 }
 
 }  // namespace vornix

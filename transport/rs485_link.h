@@ -21,7 +21,7 @@ class Rs485Link : public KindLink {
   bool RawMode() const override { return Options().passThrough; }
   size_t ReadRaw(uint8_t* out, size_t capacity) override { return port_.Read(out, capacity); }
   // Waits on the port; a hang-up or a read that found the converter gone is a lost link.
-  WaitOutcome WaitForReceive(const WakeSignal& wake, std::string& cause) override;
+  WaitOutcome WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout, std::string& cause) override;
 
   // Frames waiting to be delivered; kept, like the decoder, across connections.
   const SerialFrameQueue& Queue() const { return queue_; }

@@ -78,6 +78,8 @@ class CommandTransfer {
     const uint64_t size = job_.image.size;
     const uint32_t payload = chunk_ - kDataHeaderLength;
     uint32_t pos = 0;
+    // Frame after frame waits for its acknowledgement.
+    const ReplyRun acknowledgements(job_.link);
     int64_t t1 = job_.clock.NowUs();
     if (!SendData(pos)) return false;
     while (pos < size) {

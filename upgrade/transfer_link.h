@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "transport/frame_bus.h"
@@ -28,6 +29,25 @@ class TransferLink {
   virtual int UnreadCount() = 0;
   // Waits up to `timeout` for an unread reply that `wanted` accepts (any when null).
   virtual bool WaitForUnread(std::chrono::microseconds timeout, const FrameWanted& wanted) = 0;
+
+  // A run of waits for one reply after another begins or ends (the data
+  // frames). The single upgrade's link reads the bus itself meanwhile, so each
+  // reply wakes the transfer directly; a link whose replies another thread
+  // hands in has nothing to do.
+  virtual void BeginReplyRun() {}
+  virtual void EndReplyRun() {}
+};
+
+// Holds a run of replies while it lives.
+class ReplyRun {
+ public:
+  explicit ReplyRun(TransferLink& link) : link_(link) { link_.BeginReplyRun(); }
+  ~ReplyRun() { link_.EndReplyRun(); }
+  ReplyRun(const ReplyRun&) = delete;
+  ReplyRun& operator=(const ReplyRun&) = delete;
+
+ private:
+  TransferLink& link_;
 };
 
 // The single upgrade's link: the bus, its whole ring, and the spinning waits
@@ -43,12 +63,16 @@ class BusTransferLink : public TransferLink {
   int PeekUnread(std::span<FrameRecord> out) override { return ring_.PeekUnread(out); }
   int UnreadCount() override { return ring_.UnreadCount(); }
   bool WaitForUnread(std::chrono::microseconds timeout, const FrameWanted& wanted) override {
-    return ring_.WaitForUnread(timeout, wanted);
+    return bus_.WaitForFrame(timeout, wanted);
   }
+  // This thread takes the link's turn: the receive thread stands aside.
+  void BeginReplyRun() override { reading_.emplace(bus_.Turn()); }
+  void EndReplyRun() override { reading_.reset(); }
 
  private:
   FrameBus& bus_;
   ReceiveState& ring_;
+  std::optional<BorrowedTurn> reading_;
 };
 
 }  // namespace vornix

@@ -1,48 +1,33 @@
-// The main window (offscreen) on the in-process bench with three servos
-// streaming status frames at 1 kHz each to every decoder ("仅plotjuggler"),
-// with the bus monitor and the live plots closed, each alone, and both open:
-// the longest stall of the window's event loop (how late a 1 ms single-shot
-// timer fires), the CPU time of the window's thread and of the whole process
-// (which also runs the simulated servos) per second of wall time, the plot's
-// sample memory and the resident memory.
+// The main window (offscreen) connected over "485" to vornix-servo-bench, a
+// separate process on a pseudo-terminal, whose three servos stream status
+// frames at 1 kHz each to every decoder ("仅plotjuggler"), with the bus
+// monitor and the live plots closed, each alone, and both open: the CPU time
+// of the tool per second of wall time (its window thread, its receive thread,
+// the rest, the whole process; the simulated servos are not in it and are
+// reported apart), the longest stall of the window's event loop (how late a
+// 1 ms single-shot timer fires) with what explains each stall above 16 ms,
+// the plot's sample memory and the resident memory.
 //
 //   views_bench [seconds per run, default 40] [plot window in s, default 10]
-#include <sys/resource.h>
-#include <time.h>
+//               [only one run: 0 closed, 1 monitor, 2 plot, 3 both]
 #include <unistd.h>
 
-#include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
+#include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/channel_providers.h"
 #include "app/main_window.h"
-#include "app/main_window_ids.h"
 #include "bench/window/bench_window_setup.h"
+#include "bench/window/servo_bench_process.h"
+#include "bench/window/thread_cpu.h"
+#include "bench/window/timed_application.h"
 #include "dialogs/bus_monitor_dialog.h"
-#include "dialogs/control_table.h"
 #include "dialogs/live_plot_dialog.h"
-#include "transport/frame_bus.h"
 
 namespace vornix {
 namespace {
-
-double ThreadCpuS() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + t.tv_nsec / 1e9;
-}
-
-double ProcessCpuS() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 enum Views { kNone = 0, kMonitor = 1, kPlot = 2, kBoth = 3 };
 
@@ -50,19 +35,11 @@ const char* const kViewNames[] = {"closed", "monitor only", "plot only", "both o
 
 void Run(int views, int seconds, int plotWindow) {
   const bool viewsOpen = views == kBoth;
-  QTemporaryDir folder;
   QString text = QStringLiteral("[bench]\n");
   for (int id = 1; id <= 3; ++id) text += QStringLiteral("[servo %1]\nstream_rate_hz = 1000\n").arg(id);
-  WriteBenchFolder(folder, text);
-
-  FrameBus bus;
-  QuietMessages messages;
-  ChannelProviders channels;
-  CVornixPCToolsDlg window(MainWindowContext{bus, messages, folder.path(), 19872, &channels, nullptr});
-  window.show();
-  window.Controls().As<QComboBox>(main_ids::kAdapterKind)->setEditText(QStringLiteral("CAN-II"));
-  window.OnConnect();
-  if (bus.Connected.load() != 1) std::abort();
+  ServoBenchWindow bench(text, 19872);
+  CVornixPCToolsDlg& window = bench.Window();
+  const std::set<pid_t>& receive = bench.ReceiveThreads();
   if (views & kMonitor) window.OpenBusMonitor();
   if (views & kPlot) {
     window.OpenLivePlot();
@@ -75,15 +52,18 @@ void Run(int views, int seconds, int plotWindow) {
   // without the probe (whose thousand wake-ups a second cost CPU time of
   // their own), then the stalls for the other half.
   StallProbe probe;
-  double cpu0 = 0, process0 = 0, windowCpu = 0, processCpu = 0, rss0 = 0, peakRss = 0, peakPlotMb = 0;
+  ProcessTimes times0;
+  ThreadShares shares;
+  double bench0 = 0, benchShare = 0, rss0 = 0, peakRss = 0, peakPlotMb = 0;
   QElapsedTimer wall;
   QTimer::singleShot(1000, [&] {
-    cpu0 = ThreadCpuS();
-    process0 = ProcessCpuS();
+    times0 = TakeProcessTimes();
+    bench0 = CpuClockSeconds(bench.BenchPid(), false);
     rss0 = ResidentMb();
     wall.start();
   });
   const int half = seconds * 500;
+  QEventLoop run;
   QTimer sampler;
   QObject::connect(&sampler, &QTimer::timeout, [&] {
     if (!wall.isValid()) return;
@@ -91,26 +71,35 @@ void Run(int views, int seconds, int plotWindow) {
     if (viewsOpen) peakPlotMb = std::max(peakPlotMb, window.LivePlot()->Samples().MemoryBytes() / 1048576.0);
     if (!probe.clock.isValid() && wall.elapsed() >= half) {
       const double s = wall.elapsed() / 1000.0;
-      windowCpu = (ThreadCpuS() - cpu0) / s * 100;
-      processCpu = (ProcessCpuS() - process0) / s * 100;
+      shares = SharesBetween(times0, TakeProcessTimes(), receive, s);
+      benchShare = 100.0 * (CpuClockSeconds(bench.BenchPid(), false) - bench0) / s;
       probe.clock.start();
       probe.Arm();
+      if (auto* app = TimedApplication::Instance()) app->StartWatch();
     }
-    if (wall.elapsed() >= 2 * half) QCoreApplication::quit();
+    if (wall.elapsed() < 2 * half) return;
+    // A loop of its own: QCoreApplication::quit() would first close the
+    // window, whose closing (a release, the settings written and flushed to
+    // disk) is no stall of a running tool.
+    probe.stopped = true;
+    if (auto* app = TimedApplication::Instance()) app->StopWatch();
+    run.quit();
   });
   sampler.start(100);
-  QCoreApplication::exec();
-  probe.stopped = true;
+  run.exec();
   std::printf(
-      "views %s, %d s: window thread %.1f %% of a core, whole process (with the simulated servos) %.1f %% "
-      "(first half); longest stall (second half) %.2f ms (%ld above 16 ms); RSS %.1f MB at the start, peak %.1f MB",
-      kViewNames[views], seconds, windowCpu, processCpu, probe.worstMs, probe.over16, rss0, peakRss);
+      "views %s, %d s: the tool %.1f %% of a core (window thread %.1f, receive thread %.1f, others %.1f), the "
+      "servo bench's process %.1f %% (first half); longest stall (second half) %.2f ms (%ld above 16 ms); RSS %.1f "
+      "MB at the start, peak %.1f MB",
+      kViewNames[views], seconds, shares.total, shares.window, shares.receive, shares.others, benchShare, probe.worstMs,
+      probe.over16, rss0, peakRss);
   if (viewsOpen)
     std::printf("; plot samples %.2f MB for a %d s window; monitor %zu rows, %llu frames counted, %s", peakPlotMb,
                 plotWindow, window.BusMonitor()->Monitor().Rows().size(),
                 (unsigned long long)window.BusMonitor()->Monitor().FrameCount(),
                 qPrintable(window.BusMonitor()->LoadText()));
   std::printf("\n");
+  for (const std::string& stall : probe.stalls) std::printf("  %s\n", stall.c_str());
   if (viewsOpen) {
     // What one redraw and one paint of the plot cost, the stream still running.
     double redrawMax = 0, paintMax = 0, redrawSum = 0, paintSum = 0;
@@ -131,7 +120,6 @@ void Run(int views, int seconds, int plotWindow) {
                 redrawMax, paintSum / kRounds, paintMax);
   }
   window.ToggleAnglePrint();
-  window.OnRelease();
 }
 
 }  // namespace
@@ -139,14 +127,15 @@ void Run(int views, int seconds, int plotWindow) {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  vornix::TimedApplication app(argc, argv);
   setvbuf(stdout, nullptr, _IONBF, 0);
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 40;
   const int plotWindow = argc > 2 ? std::atoi(argv[2]) : 10;
   double load[3] = {};
   if (getloadavg(load, 3) > 0)
     std::printf("load average %.2f %.2f %.2f on %ld cores\n", load[0], load[1], load[2], sysconf(_SC_NPROCESSORS_ONLN));
+  const int only = argc > 3 ? std::atoi(argv[3]) : -1;
   for (int views : {vornix::kNone, vornix::kMonitor, vornix::kPlot, vornix::kBoth})
-    vornix::Run(views, seconds, plotWindow);
+    if (only < 0 || views == only) vornix::Run(views, seconds, plotWindow);
   return 0;
 }

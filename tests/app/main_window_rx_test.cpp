@@ -36,9 +36,11 @@ struct MainWindowRxTest : testing::Test {
   std::unique_ptr<CVornixPCToolsDlg> w =
       std::make_unique<CVornixPCToolsDlg>(MainWindowContext{bus, messages, folder.path(), plotJuggler.Port()});
 
+  // Until the dispatcher has had the frame, also where its turn is paced.
   void Receive(uint32_t id, const std::vector<uint8_t>& bytes) {
     bus.StoreReceived(Frame(id, bytes));
     QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->RxDispatchDue(); }, 60000));
   }
   ControlTable& C() { return w->Controls(); }
   LogView* View() { return C().As<LogView>(kLogView); }

@@ -10,20 +10,13 @@
 #include "session/scan_sequence.h"
 #include "tests/support/bench_connection.h"
 #include "tests/support/frame_records.h"
+#include "tests/support/sequence_bus.h"
 #include "tests/support/recorded_events.h"
 
 namespace vornix {
 namespace {
 
 constexpr int64_t kMs = 1000;
-
-class TakingAdapter : public FrameAdapter {
- public:
-  bool AdapterTransmit(const CanFrame&) override { return true; }
-};
-
-// The whole identity in one final segment: "V1".
-CanFrame IdentityAnswer(int servo) { return Frame(uint32_t(servo), {0xF0, 0x80, 'V', '1', 0, 0, 0, 0}); }
 
 struct Scan : testing::Test {
   Scan() { bus.SetAdapter(std::make_shared<TakingAdapter>()); }

@@ -14,31 +14,12 @@
 #include "tests/support/bench_connection.h"
 #include "tests/support/frame_records.h"
 #include "tests/support/recorded_events.h"
+#include "tests/support/sequence_bus.h"
 
 namespace vornix {
 namespace {
 
 constexpr int64_t kMs = 1000;
-
-// Takes every frame until told to refuse; writes down every frame handed to it.
-class TakingAdapter : public FrameAdapter {
- public:
-  bool AdapterTransmit(const CanFrame& frame) override {
-    tried.push_back(frame);
-    return !refuse;
-  }
-  std::vector<CanFrame> tried;
-  bool refuse = false;
-};
-
-// The angle reply: opcode 38, the count shifted left by four, low byte first.
-CanFrame AngleAnswer(int servo, int counts) {
-  const auto raw = uint16_t(int16_t(counts * 16));
-  return Frame(uint32_t(servo), {0x38, uint8_t(raw), uint8_t(raw >> 8), 0, 0, 0, 0, 0});
-}
-
-// The whole identity in one final segment: "V1".
-CanFrame IdentityAnswer(int servo) { return Frame(uint32_t(servo), {0xF0, 0x80, 'V', '1', 0, 0, 0, 0}); }
 
 struct SequenceOnFakeClock : testing::Test {
   SequenceOnFakeClock() { bus.SetAdapter(adapter); }
