@@ -38,6 +38,7 @@
 #include "transport/frame_bus.h"
 #include "transport/rx_notify.h"
 #include "ops/script_replay.h"
+#include "session/script_run_sequence.h"
 #include "ops/upgrade_run.h"
 #include "session/scan_sequence.h"
 #include "session/upgrade_batch_sequence.h"

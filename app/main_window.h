@@ -63,6 +63,7 @@ class UpgradeRun;
 class UpgradeTransfer;
 class WindowOpEvents;
 class ScriptReplay;
+class ScriptRunSequence;
 struct ScriptRunState;
 struct DeviceInfoAssembly;
 struct DeviceInfoFlags;
@@ -203,7 +204,7 @@ class CVornixPCToolsDlg : public QDialog {
   void OnSimulationMode();
   void SaveLog();
   ScriptRunState& Script() { return *scriptState_; }
-  ScriptReplay& Replay() { return *scriptReplay_; }
+  ScriptReplay& Replay();
   // Production tests: the one-key test (1061) and the lock tests (1058,
   // 1059), which return at once and run as sequences of the session; the
   // expected ID and version checks, and the per-unit report beside the settings.
@@ -285,6 +286,10 @@ class CVornixPCToolsDlg : public QDialog {
   void ConnectScriptHandlers();
   // Stops a run and waits for its worker (close, destruction).
   void EndScriptWorker();
+  // The idle run button, "停止执行文件！" and the run's last count.
+  void ShowScriptStopped();
+  // Why the link did not carry a frame of the run, once in the status label.
+  void ShowScriptNotCarried();
   OpContext Operation() { return session_->Operation(); }
   // Manual, cyclic, register and action frames.
   void ConnectFrameHandlers();
@@ -356,7 +361,8 @@ class CVornixPCToolsDlg : public QDialog {
   int cycleRow_ = 0;  // the manual row the next cyclic tick tries first
   // Command scripts; the replay goes first on destruction, its worker with it.
   std::unique_ptr<ScriptRunState> scriptState_;
-  std::unique_ptr<ScriptReplay> scriptReplay_;
+  std::unique_ptr<ScriptRunSequence> scriptRun_;  // the session's script run
+  std::string scriptNotCarriedShown_;             // the reason the status label shows
   // Production tests.
   std::unique_ptr<OneKeyTestView> oneKeyView_;
   std::unique_ptr<OneKeyTestSequence> oneKey_;

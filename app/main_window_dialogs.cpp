@@ -29,6 +29,7 @@ class MainWindowDialogHost : public ServoDialogHost {
   MessageSink& Messages() override { return w_.messages_; }
   QString ExecutableFolder() override { return w_.executableFolder_; }
   void StopAnglePrinting() override { w_.StopAnglePrint(); }
+  std::shared_ptr<CancelToken> BeginSenderRun() override { return w_.Session().BeginSenderRun(); }
 
  private:
   CVornixPCToolsDlg& w_;

@@ -19,6 +19,7 @@
 #include "dialogs/log_view.h"
 #include "ops/op_texts.h"
 #include "ops/script_replay.h"
+#include "session/script_run_sequence.h"
 #include "ops/servo_commands.h"
 #include "script/log_export.h"
 #include "servo/commands.h"
@@ -72,7 +73,7 @@ QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data()
 
 void CVornixPCToolsDlg::ConnectScriptHandlers() {
   scriptState_ = std::make_unique<ScriptRunState>();
-  scriptReplay_ = std::make_unique<ScriptReplay>(bus_, *scriptState_, &responses_->telemetry);
+  scriptRun_ = std::make_unique<ScriptRunSequence>(*session_, *scriptState_, &responses_->telemetry);
   auto click = [this](int id, void (CVornixPCToolsDlg::*handler)()) {
     connect(controls_->As<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);
   };
@@ -86,6 +87,7 @@ void CVornixPCToolsDlg::ConnectScriptHandlers() {
   // worker the servo ID and interval as the window last read them.
   responses_->scriptProgress = [this]() -> std::optional<QString> {
     if (!scriptState_->running.load()) return std::nullopt;
+    ShowScriptNotCarried();
     scriptState_->servoId = members_.selectedServoId;
     scriptState_->intervalMs = members_.scriptInterval;
     return FromUtf8(scriptState_->CounterText());
@@ -126,13 +128,16 @@ void CVornixPCToolsDlg::StartScript() {
     QMetaObject::invokeMethod(
         this,
         [this, run, natural] {
-          if (run != scriptReplay_->CurrentRun()) return;
+          if (run != Replay().CurrentRun()) return;
           if (natural && scriptState_->running.load()) StopScript();
           if (!scriptState_->running.load()) controls_->SetText(kScriptCounter, FromUtf8(scriptState_->CounterText()));
+          scriptNotCarriedShown_.clear();  // the run's end says it last, after "停止执行文件！"
+          ShowScriptNotCarried();
         },
         Qt::QueuedConnection);
   };
-  const ScriptStart start = scriptReplay_->Start(request, *events_, onEnd);
+  scriptNotCarriedShown_.clear();
+  const ScriptStart start = scriptRun_->Start(request, *events_, onEnd);
   if (start == ScriptStart::Started || start == ScriptStart::EmptyFile || start == ScriptStart::NoFrame ||
       start == ScriptStart::ThreadFailed)
     controls_->SetText(kScriptFamilyButton, IsRecordedFamily(scriptState_->family.load()) ? kMultiId : kSingleId);
@@ -143,19 +148,32 @@ void CVornixPCToolsDlg::StartScript() {
 }
 
 void CVornixPCToolsDlg::StopScript() {
-  scriptReplay_->Stop();
-  controls_->SetText(kScriptRunButton, kRunIdle);
-  controls_->SetText(kStatusLabel, QString::fromUtf8(op_texts::kScriptStopped));
-  // The last count of the run, which the log timer may not have shown yet.
-  controls_->SetText(kScriptCounter, FromUtf8(scriptState_->CounterText()));
+  scriptRun_->Cancel();
+  ShowScriptStopped();
   StopAnglePrint();
   UpdateData(false);
 }
 
+void CVornixPCToolsDlg::ShowScriptStopped() {
+  controls_->SetText(kScriptRunButton, kRunIdle);
+  controls_->SetText(kStatusLabel, QString::fromUtf8(op_texts::kScriptStopped));
+  // The last count of the run, which the log timer may not have shown yet.
+  controls_->SetText(kScriptCounter, FromUtf8(scriptState_->CounterText()));
+}
+
+void CVornixPCToolsDlg::ShowScriptNotCarried() {
+  const std::string reason = scriptState_->NotCarriedReason();
+  if (reason.empty() || reason == scriptNotCarriedShown_) return;
+  scriptNotCarriedShown_ = reason;
+  controls_->SetText(kStatusLabel, FromUtf8(reason));
+}
+
+ScriptReplay& CVornixPCToolsDlg::Replay() { return scriptRun_->Replay(); }
+
 void CVornixPCToolsDlg::EndScriptWorker() {
-  if (!scriptReplay_) return;
-  scriptReplay_->Stop();
-  scriptReplay_->Join();
+  if (!scriptRun_) return;
+  scriptRun_->Cancel();
+  Replay().Join();
 }
 
 void CVornixPCToolsDlg::OnScriptPause() {

@@ -21,6 +21,7 @@
 #include "ops/id_change.h"
 #include "ops/op_texts.h"
 #include "ops/safety_stop.h"
+#include "ops/script_run_state.h"
 #include "session/factory_sequence.h"
 #include "session/id_change_sequence.h"
 #include "session/scan_sequence.h"
@@ -197,6 +198,8 @@ void CVornixPCToolsDlg::ShowStreamState() {
 void CVornixPCToolsDlg::StopAllServos() {
   session_->StopAll();
   ticker_->Poke();  // the cancelled sequence ends, and its controls come back
+  // A script run was cancelled with it; its streams are already off.
+  if (Script().running.exchange(false)) ShowScriptStopped();
   ShowStreamState();
 }
 

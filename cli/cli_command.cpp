@@ -81,7 +81,7 @@ class Runner {
     if (c.name == "mit" || c.name == "joint") status = RunMitCommand(c, context_, document_, table_);
     if (c.name == "reg") status = RunRegisterCommand(c, session_, context_.cancel, events_, document_, table_);
     if (c.name == "action") status = RunActionCommand(c, context_, events_, document_, table_);
-    if (c.name == "replay") status = RunReplay(c, link_.Bus(), *context_.cancel, events_, document_, table_);
+    if (c.name == "replay") status = RunReplay(c, session_, *context_.cancel, events_, document_, table_);
     status = CountWhatDidNotGoOut(status);
     if (context_.Cancelled()) status = kExitCancelled;
     link_.Bus().Log().TakeAll();

@@ -1,19 +1,21 @@
 #include "cli/cli_replay.h"
 
-#include "ops/script_replay.h"
+#include "session/script_run_sequence.h"
 #include "transport/frame_bus.h"
 
 namespace vornix::cli {
 
-int RunReplay(const Command& c, FrameBus& bus, const std::atomic<bool>& cancel, OpEvents& events,
+int RunReplay(const Command& c, ServoSession& session, const std::atomic<bool>& cancel, OpEvents& events,
               nlohmann::json& document, std::string& table) {
   ScriptRunState state;
   state.looping = c.loop;
   state.sendOnlySimulation = !c.fullSimulation;
-  ScriptReplay replay(bus, state);
+  ScriptRunSequence run(session, state);
+  const ScriptReplay& replay = run.Replay();
+  FrameBus& bus = session.Bus();
   // Nobody shows the log text here: it is let go as the run writes it.
   const ScriptStart start =
-      RunScriptReplay(replay, {c.servo, c.file, c.interval, {}}, events, cancel, [&bus] { bus.Log().TakeAll(); });
+      RunScript(run, {c.servo, c.file, c.interval, {}}, events, cancel, [&bus] { bus.Log().TakeAll(); });
   document["file"] = c.file;
   document["servo"] = c.servo;
   if (start != ScriptStart::Started) {

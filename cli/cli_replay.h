@@ -7,12 +7,13 @@
 
 #include "cli/cli_command.h"
 #include "ops/op_context.h"
+#include "session/servo_session.h"
 
 namespace vornix::cli {
 
-// Runs the replay to its end (or until `cancel`); fills the result document
-// and the table, and returns the exit status.
-int RunReplay(const Command& command, FrameBus& bus, const std::atomic<bool>& cancel, OpEvents& events,
+// Runs the replay as the session's script run to its end (or until
+// `cancel`); fills the result document and the table, and returns the exit status.
+int RunReplay(const Command& command, ServoSession& session, const std::atomic<bool>& cancel, OpEvents& events,
               nlohmann::json& document, std::string& table);
 
 // --dry-run: prints what each line yields, sends nothing and needs no adapter.

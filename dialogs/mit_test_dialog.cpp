@@ -170,7 +170,7 @@ void CDialogMitTest::OnSine() {
     QMetaObject::invokeMethod(
         this, [this, run, update] { ApplySineUpdate(update, run); }, Qt::QueuedConnection);
   };
-  if (!sine_.Start(settings, options_, observer))
+  if (!sine_.Start(settings, options_, observer, host_.BeginSenderRun()))
     host_.Messages().ShowMessage(this, QString::fromUtf8(op_texts::kThreadFailed));
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 // The main window as the secondary dialogs (MIT test, quadruped joints) see
 // it: the bus and clock their frames and waits go through, the servo selected
-// there, the folder of the settings files, the message boxes, and the switch
-// that stops the status stream when a dialog opens.
+// there, the folder of the settings files, the message boxes, the switch
+// that stops the status stream when a dialog opens, and the session's cancel
+// for a run a dialog starts.
 
 #include <QString>
+#include <memory>
 
 namespace vornix {
 
+class CancelToken;
 class FrameBus;
 class MessageSink;
 class OpClock;
@@ -22,6 +25,8 @@ class ServoDialogHost {
   virtual QString ExecutableFolder() = 0;
   // Switches angle printing off, whatever its state, and clears its flag.
   virtual void StopAnglePrinting() = 0;
+  // A fresh cancel of the session for a run that only sends (the MIT sine).
+  virtual std::shared_ptr<CancelToken> BeginSenderRun() = 0;
 };
 
 }  // namespace vornix

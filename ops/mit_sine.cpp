@@ -27,8 +27,9 @@ float Centre(const MitSineSettings& s) { return (s.range1 + s.range2) * 0.5f; }
 // The run's working state: the snapshot's fields as the run changes them.
 class SineRun {
  public:
-  SineRun(const OpContext& context, const MitSineSettings& settings, const MitSineObserver& observer)
-      : context_(context), s_(settings), observer_(observer) {}
+  SineRun(const OpContext& context, const MitSineSettings& settings, const MitSineObserver& observer,
+          const CancelToken* cancel)
+      : context_(context), s_(settings), observer_(observer), cancel_(cancel) {}
 
   MitSineResult Run(const MitSineOptions& options) {
     const float amplitude = Amplitude(s_), centre = Centre(s_);
@@ -89,7 +90,7 @@ class SineRun {
   float& Target(MitChannelIndex i) { return Channel(s_.channels, i).target; }
 
   bool Wait(int ms) {
-    if (context_.Sleep(ms)) return true;
+    if (cancel_ ? context_.clock.SleepMs(ms, *cancel_) : context_.Sleep(ms)) return true;
     result_.cancelled = true;
     return false;
   }
@@ -110,6 +111,7 @@ class SineRun {
   const OpContext& context_;
   MitSineSettings s_;
   const MitSineObserver& observer_;
+  const CancelToken* cancel_;
   MitSineResult result_;
 };
 
@@ -127,21 +129,22 @@ std::optional<MitSineProblem> CheckMitSine(const MitSineSettings& s) {
 }
 
 MitSineResult RunMitSine(const OpContext& context, const MitSineSettings& settings, const MitSineOptions& options,
-                         const MitSineObserver& observer) {
+                         const MitSineObserver& observer, const CancelToken* cancel) {
   if (CheckMitSine(settings)) return {};
-  return SineRun(context, settings, observer).Run(options);
+  return SineRun(context, settings, observer, cancel).Run(options);
 }
 
-bool MitSineWorker::Start(const MitSineSettings& settings, const MitSineOptions& options, MitSineObserver observer) {
+bool MitSineWorker::Start(const MitSineSettings& settings, const MitSineOptions& options, MitSineObserver observer,
+                          std::shared_ptr<CancelToken> cancel) {
   if (running_.load()) return true;
   if (thread_.joinable()) thread_.join();  // the last run has ended: its thread only remains to be collected
-  cancel_.store(false);
+  cancel_ = cancel ? std::move(cancel) : std::make_shared<CancelToken>();
   running_.store(true);
   try {
-    thread_ = std::thread([this, settings, &options, observer = std::move(observer)] {
+    thread_ = std::thread([this, settings, &options, observer = std::move(observer), token = cancel_] {
       // One step above normal where the system allows it; silently left otherwise.
       setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), -1);
-      RunMitSine(OpContext{bus_, clock_, &cancel_}, settings, options, observer);
+      RunMitSine(OpContext{bus_, clock_, &token->Flag()}, settings, options, observer, token.get());
       running_.store(false);
     });
   } catch (const std::system_error&) {
@@ -152,7 +155,7 @@ bool MitSineWorker::Start(const MitSineSettings& settings, const MitSineOptions&
 }
 
 void MitSineWorker::Stop() {
-  cancel_.store(true);
+  if (cancel_) cancel_->Cancel();
   if (thread_.joinable()) thread_.join();
   running_.store(false);
 }

@@ -8,12 +8,14 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "ops/mit_command.h"
 #include "ops/op_context.h"
+#include "transport/cancel_token.h"
 
 namespace vornix {
 
@@ -61,10 +63,10 @@ struct MitSineResult {
 };
 
 // The whole run on the caller's thread: preparation, steps, ramp-down. A
-// cancel ends it at its next wait, without the ramp. Settings that
-// CheckMitSine refuses run nothing.
+// cancel (`cancel`, which wakes its waits, or the context's) ends it at
+// once, without the ramp. Settings that CheckMitSine refuses run nothing.
 MitSineResult RunMitSine(const OpContext& context, const MitSineSettings& settings, const MitSineOptions& options,
-                         const MitSineObserver& observer);
+                         const MitSineObserver& observer, const CancelToken* cancel = nullptr);
 
 // One run at a time on a thread of its own, one step above normal priority
 // where the system allows it.
@@ -78,15 +80,17 @@ class MitSineWorker {
   bool Running() const { return running_.load(); }
   // Starts a run unless one is going on (then it does nothing and returns
   // true); false when the thread could not be created. The settings are
-  // copied; the options must outlive the run.
-  bool Start(const MitSineSettings& settings, const MitSineOptions& options, MitSineObserver observer);
-  // Tells the run to stop and waits for its thread.
+  // copied; the options must outlive the run. `cancel` is the run's (the
+  // session's, which "全部停止" sets too; a fresh one when none is given).
+  bool Start(const MitSineSettings& settings, const MitSineOptions& options, MitSineObserver observer,
+             std::shared_ptr<CancelToken> cancel = {});
+  // Cancels the run and waits for its thread.
   void Stop();
 
  private:
   FrameBus& bus_;
   const OpClock& clock_;
-  std::atomic<bool> cancel_{false};
+  std::shared_ptr<CancelToken> cancel_;  // the run's; its thread holds it too
   std::atomic<bool> running_{false};
   std::thread thread_;
 };

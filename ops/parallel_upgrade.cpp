@@ -12,7 +12,8 @@ ParallelUpgradeBatch::ParallelUpgradeBatch(FrameBus& bus, const sim::LinkConfig&
       request_(std::move(request)),
       events_(events),
       pacer_(bus, link),
-      demultiplexer_(bus.Receive(), request_.protocol, [this](const FrameRecord& frame) { pacer_.NoteReceived(frame); }) {
+      demultiplexer_(bus.Receive(), request_.protocol,
+                     [this](const FrameRecord& frame) { pacer_.NoteReceived(frame); }) {
   const auto end = std::find(servos.begin(), servos.end(), op_policy::kBatchEndId);
   for (auto it = servos.begin(); it != end; ++it) {
     Member member;
@@ -49,8 +50,8 @@ BatchState ParallelUpgradeBatch::Begin() {
     refused.text = member.run->LastPreparation().failure;
     Report(refused);
   }
-  state_ = BatchState::Running;
-  return Tick();
+  // Even a transfer that has ended by now is reported by the first tick.
+  return state_ = BatchState::Running;
 }
 
 BatchState ParallelUpgradeBatch::Tick() {

@@ -6,7 +6,6 @@
 #include "ops/op_texts.h"
 #include "script/script_file.h"
 #include "script/script_reader.h"
-#include "transport/op_clock.h"
 
 namespace vornix {
 
@@ -18,7 +17,8 @@ ScriptReplay::~ScriptReplay() {
   Join();
 }
 
-ScriptStart ScriptReplay::Start(const ScriptStartRequest& request, OpEvents& events, EndHandler onEnd) {
+ScriptStart ScriptReplay::Start(const ScriptStartRequest& request, OpEvents& events, EndHandler onEnd,
+                                std::shared_ptr<CancelToken> cancel) {
   if (request.servoId == 0) {
     events.Message(op_texts::kBadTargetId);
     return ScriptStart::BadServoId;
@@ -64,14 +64,13 @@ ScriptStart ScriptReplay::Start(const ScriptStartRequest& request, OpEvents& eve
   state_.unreadableLines = 0;
   framesSent_ = 0;
   framesNotSent_ = 0;
-  {
-    std::lock_guard lock(reasonLock_);
-    notCarriedReason_.clear();
-  }
+  state_.SetNotCarriedReason({});
+  cancel_ = cancel ? std::move(cancel) : std::make_shared<CancelToken>();
   const uint64_t run = ++run_;
   try {
     workerAlive_ = true;
-    worker_ = std::thread(&ScriptReplay::Work, this, std::move(file), family, run, std::move(onEnd));
+    worker_ = std::thread(&ScriptReplay::Work, this, std::move(file), family, run, std::move(onEnd),
+                          std::shared_ptr<const CancelToken>(cancel_));
   } catch (const std::system_error&) {
     workerAlive_ = false;
     state_.running = false;
@@ -81,9 +80,9 @@ ScriptStart ScriptReplay::Start(const ScriptStartRequest& request, OpEvents& eve
   return ScriptStart::Started;
 }
 
-void ScriptReplay::Work(std::unique_ptr<ScriptFile> file, ScriptFamily family, uint64_t run, EndHandler onEnd) {
-  std::string reason;
-  const ScriptWorkerContext context{bus_, state_, telemetry_, wake_, framesSent_, framesNotSent_, reason};
+void ScriptReplay::Work(std::unique_ptr<ScriptFile> file, ScriptFamily family, uint64_t run, EndHandler onEnd,
+                        std::shared_ptr<const CancelToken> cancel) {
+  const ScriptWorkerContext context{bus_, state_, telemetry_, *cancel, framesSent_, framesNotSent_};
   if (IsRecordedFamily(family))
     RunRecordedScript(context, *file, family);
   else
@@ -97,47 +96,23 @@ void ScriptReplay::Work(std::unique_ptr<ScriptFile> file, ScriptFamily family, u
     std::snprintf(summary, sizeof summary, op_texts::kScriptNotSent,
                   static_cast<unsigned long long>(framesNotSent_.load()));
     text += summary;
-    if (!reason.empty()) text += "：" + reason;
+    if (const std::string reason = state_.NotCarriedReason(); !reason.empty()) text += "：" + reason;
   }
   state_.SetCounterText(text);
-  {
-    std::lock_guard lock(reasonLock_);
-    notCarriedReason_ = std::move(reason);
-  }
-  const bool natural = state_.running.load();
+  const bool natural = !cancel->Cancelled();
   workerAlive_ = false;
   if (onEnd) onEnd(run, natural);
 }
 
 void ScriptReplay::Stop() {
+  if (cancel_) cancel_->Cancel();
   state_.running = false;
-  wake_.Notify();
 }
 
 void ScriptReplay::Join() {
   if (worker_.joinable()) worker_.join();
 }
 
-std::string ScriptReplay::NotCarriedReason() const {
-  std::lock_guard lock(reasonLock_);
-  return notCarriedReason_;
-}
-
 bool ScriptReplay::WorkerAlive() const { return workerAlive_.load(); }
-
-ScriptStart RunScriptReplay(ScriptReplay& replay, const ScriptStartRequest& request, OpEvents& events,
-                            const std::atomic<bool>& cancel, const std::function<void()>& everyPoll) {
-  const ScriptStart start = replay.Start(request, events);
-  if (start != ScriptStart::Started) return start;
-  const OpClock clock;
-  while (replay.WorkerAlive()) {
-    if (!clock.SleepMs(op_policy::kScriptPauseMs, cancel)) break;
-    if (everyPoll) everyPoll();
-  }
-  replay.Stop();
-  replay.Join();
-  if (everyPoll) everyPoll();
-  return start;
-}
 
 }  // namespace vornix

@@ -1,21 +1,19 @@
 #pragma once
 // Replaying a command script against the bus: Start checks the request and
 // opens the file, a worker thread sends one frame per line with the script's
-// timing, Stop ends it at once (every wait of the worker is cut short, and
-// nothing is sent after Stop). The window drives it from its buttons; the
-// command line blocks on it with RunScriptReplay.
+// timing, and the run's cancel ends it at once (every wait of the worker is
+// cut short, and nothing is sent after it). The session runs it as one of
+// its sequences, for the window and for the command line.
 
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "ops/op_context.h"
 #include "ops/script_run_state.h"
 #include "ops/script_worker.h"
+#include "transport/cancel_token.h"
 
 namespace vornix {
 
@@ -46,7 +44,7 @@ class ScriptReplay {
  public:
   // Called on the worker thread when a run has ended, its summary in the
   // counter text; `natural` when it reached the end of its file with
-  // `running` still set, and the front end performs its Stop (on its own
+  // its cancel not set, and the front end performs its Stop (on its own
   // thread). `run` tells which run ended, so a late call cannot stop a newer run.
   using EndHandler = std::function<void(uint64_t run, bool natural)>;
 
@@ -58,8 +56,11 @@ class ScriptReplay {
   // The start checks in their order, with their messages through `events`
   // (the status "开始执行文件！" after the servo check). A previous worker that
   // has been told to stop is waited for first, so two never share a file.
-  ScriptStart Start(const ScriptStartRequest& request, OpEvents& events, EndHandler onEnd = {});
-  // Clears `running` and wakes the worker from any wait; does not wait for it.
+  // `cancel` is the run's (a fresh one when none is given).
+  ScriptStart Start(const ScriptStartRequest& request, OpEvents& events, EndHandler onEnd = {},
+                    std::shared_ptr<CancelToken> cancel = {});
+  // Cancels the run, which wakes the worker from any wait, and clears
+  // `running`; does not wait for the worker.
   void Stop();
   // Waits until the worker is gone.
   void Join();
@@ -67,14 +68,15 @@ class ScriptReplay {
   uint64_t CurrentRun() const { return run_; }
   uint64_t FramesSent() const { return framesSent_.load(); }
   // Frames of the last run that did not go out, and why the link refused the
-  // last of them (empty when the adapter refused them); read after the run.
+  // last of them (empty when the adapter refused them).
   uint64_t FramesNotSent() const { return framesNotSent_.load(); }
-  std::string NotCarriedReason() const;
+  std::string NotCarriedReason() const { return state_.NotCarriedReason(); }
 
   ScriptRunState& State() { return state_; }
 
  private:
-  void Work(std::unique_ptr<ScriptFile> file, ScriptFamily family, uint64_t run, EndHandler onEnd);
+  void Work(std::unique_ptr<ScriptFile> file, ScriptFamily family, uint64_t run, EndHandler onEnd,
+            std::shared_ptr<const CancelToken> cancel);
 
   FrameBus& bus_;
   ScriptRunState& state_;
@@ -83,16 +85,8 @@ class ScriptReplay {
   std::atomic<bool> workerAlive_{false};
   std::atomic<uint64_t> framesSent_{0};
   std::atomic<uint64_t> framesNotSent_{0};
-  mutable std::mutex reasonLock_;
-  std::string notCarriedReason_;  // under reasonLock_
   uint64_t run_ = 0;
-  ScriptWake wake_;  // cuts the worker's waits short when Stop clears `running`
+  std::shared_ptr<CancelToken> cancel_;  // the run's; the worker holds it too
 };
-
-// The blocking form: starts the run and waits until it has ended, or until
-// `cancel` is set (then it stops the run), calling `everyPoll` between its
-// 10 ms looks at the worker. The start's result.
-ScriptStart RunScriptReplay(ScriptReplay& replay, const ScriptStartRequest& request, OpEvents& events,
-                            const std::atomic<bool>& cancel, const std::function<void()>& everyPoll = {});
 
 }  // namespace vornix

@@ -1,7 +1,8 @@
 #pragma once
 // The state of the one script run of a process, shared by its front end (the
 // user-interface thread) and the worker: flags as atomics, the counter text
-// under its own lock.
+// and the reason of the last frame the link could not carry under their lock.
+// The worker is stopped through its run's cancel, not through these flags.
 
 #include <atomic>
 #include <cstdint>
@@ -14,7 +15,7 @@
 namespace vornix {
 
 struct ScriptRunState {
-  std::atomic<bool> running{false};  // clearing it asks the worker to end
+  std::atomic<bool> running{false};  // a run is active, as the front end shows it
   std::atomic<bool> paused{false};   // survives Stop and a new run
   std::atomic<bool> looping{false};  // read at each end of the file
   std::atomic<ScriptFamily> family{ScriptFamily::Text};
@@ -36,10 +37,21 @@ struct ScriptRunState {
     std::lock_guard lock(counterLock_);
     counterText_ = std::move(text);
   }
+  // Why the link did not carry the run's last such frame; empty when it
+  // carried every one (a frame the adapter refused has no reason here).
+  std::string NotCarriedReason() const {
+    std::lock_guard lock(counterLock_);
+    return notCarriedReason_;
+  }
+  void SetNotCarriedReason(std::string reason) {
+    std::lock_guard lock(counterLock_);
+    notCarriedReason_ = std::move(reason);
+  }
 
  private:
   mutable std::mutex counterLock_;
   std::string counterText_ = op_texts::kScriptCounterStart;
+  std::string notCarriedReason_;
 };
 
 }  // namespace vornix

@@ -33,15 +33,14 @@ class Waits {
  public:
   explicit Waits(const ScriptWorkerContext& context) : c_(context) {}
 
-  bool Running() const { return c_.state.running.load(); }
+  bool Running() const { return !c_.cancel.Cancelled(); }
 
-  // Sleeps until `deadline`; false as soon as the run is stopped.
+  // Sleeps until `deadline`; false as soon as the run is cancelled.
   bool SleepUntil(Clock::time_point deadline) const {
     UseBusTimerSlack();
-    std::unique_lock lock(c_.wake.lock);
-    return !c_.wake.condition.wait_until(lock, deadline, [this] { return !Running(); });
+    return c_.cancel.SleepUntil(deadline);
   }
-  // The specified pacing of recorded traces: spins, looking at the stop flag.
+  // The specified pacing of recorded traces: spins, looking at the cancel.
   bool SpinUntil(Clock::time_point deadline) const {
     while (Clock::now() < deadline)
       if (!Running()) return false;
@@ -105,7 +104,8 @@ void Send(const ScriptWorkerContext& c, const ScriptLine& line) {
     return;
   }
   c.framesNotSent.fetch_add(1);
-  if (std::string reason = NotCarriedText(frame, outcome); !reason.empty()) c.notCarriedReason = std::move(reason);
+  if (std::string reason = NotCarriedText(frame, outcome); !reason.empty())
+    c.state.SetNotCarriedReason(std::move(reason));
 }
 
 // A cmd record for a motion or action command: TP, TV and TI from data bytes

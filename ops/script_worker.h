@@ -2,15 +2,14 @@
 // The script worker's two loops, one per kind of script: text scripts wait
 // with millisecond sleeps, recorded traces (PCAN, candump) are paced with a
 // spinning wait. Both schedule against the run's start, so waits do not add
-// up their overshoot, and both give up every wait as soon as `running` clears.
+// up their overshoot, and both give up every wait as soon as the run's
+// cancel is set; after it no frame goes out.
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <string>
+#include <cstdint>
 
 #include "ops/script_run_state.h"
+#include "transport/cancel_token.h"
 #include "transport/frame_bus.h"
 
 namespace vornix {
@@ -18,24 +17,13 @@ namespace vornix {
 class ScriptFile;
 class TelemetryPublisher;
 
-// What Stop uses to wake a sleeping worker.
-struct ScriptWake {
-  std::mutex lock;
-  std::condition_variable condition;
-  void Notify() {
-    { std::lock_guard guard(lock); }
-    condition.notify_all();
-  }
-};
-
 struct ScriptWorkerContext {
   FrameBus& bus;
   ScriptRunState& state;
   const TelemetryPublisher* telemetry;
-  ScriptWake& wake;
+  const CancelToken& cancel;             // the run's: it wakes every wait
   std::atomic<uint64_t>& framesSent;     // the adapter took them
   std::atomic<uint64_t>& framesNotSent;  // refused, or not carried by the link
-  std::string& notCarriedReason;         // the last frame the link did not carry; worker only
 };
 
 // Text scripts: log lines and command lines, to the selected servo by default.

@@ -1,6 +1,7 @@
 #include "session/servo_session.h"
 
 #include <utility>
+#include <vector>
 
 #include "ops/servo_commands.h"
 
@@ -28,6 +29,8 @@ void ServoSession::SafetyStop() { SendSafetyStop(Operation(), {motionServo_, Tur
 
 void ServoSession::StopAll() {
   CancelSequence();
+  for (const std::weak_ptr<CancelToken>& run : senderRuns_)
+    if (std::shared_ptr<CancelToken> token = run.lock()) token->Cancel();
   vornix::StopAll(Operation(), roster_.Servos());
   ForgetActivity();
 }
@@ -68,6 +71,13 @@ bool ServoSession::EndOnLinkFault() {
     return false;
   CancelSequence();
   return true;
+}
+
+std::shared_ptr<CancelToken> ServoSession::BeginSenderRun() {
+  std::erase_if(senderRuns_, [](const std::weak_ptr<CancelToken>& run) { return run.expired(); });
+  auto token = std::make_shared<CancelToken>();
+  senderRuns_.push_back(token);
+  return token;
 }
 
 }  // namespace vornix

@@ -14,7 +14,7 @@
 #include "ops/op_context.h"
 #include "ops/safety_stop.h"
 #include "rx/rotation_test.h"
-#include "session/cancel_token.h"
+#include "transport/cancel_token.h"
 #include "session/ring_ownership.h"
 #include "session/servo_roster.h"
 
@@ -80,6 +80,11 @@ class ServoSession {
   // The fault that ended the last sequence, kept until the next one begins.
   LinkFault SequenceLinkFault() const { return linkFault_; }
 
+  // A run that only sends (a script, the MIT sine) reads no answer, so it
+  // goes beside the sequence with a cancel of its own: a fresh one for each
+  // run, which "全部停止" sets as well.
+  std::shared_ptr<CancelToken> BeginSenderRun();
+
  private:
   UnshownListing unshown_;  // first: the roster may show through it
   FrameBus& bus_;
@@ -98,6 +103,8 @@ class ServoSession {
 
   uint64_t notSentAtBegin_ = 0;  // the bus's count of frames not sent when the sequence began
   LinkFault linkFault_ = LinkFault::kNone;
+
+  std::vector<std::weak_ptr<CancelToken>> senderRuns_;
 };
 
 }  // namespace vornix

@@ -78,8 +78,8 @@ std::optional<int> UpgradeBatchSequence::Advance() {
   return servos_[++index_];
 }
 
-BatchState RunUpgradeBatch(UpgradeBatchSequence& batch, std::vector<int> servos, int endPauseMs,
-                           const OpClock& clock, const std::atomic<bool>* cancel, const AllAtOnce* atOnce) {
+BatchState RunUpgradeBatch(UpgradeBatchSequence& batch, std::vector<int> servos, int endPauseMs, const OpClock& clock,
+                           const std::atomic<bool>* cancel, const AllAtOnce* atOnce) {
   if (!batch.Start(std::move(servos), endPauseMs, clock.NowUs(), atOnce)) return BatchState::NotStarted;
   RunToEnd(batch, clock, cancel, op_policy::kUpgradePollMs);
   return batch.State();

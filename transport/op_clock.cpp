@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "transport/cancel_token.h"
 #include "transport/timer_slack.h"
 
 namespace vornix {
@@ -26,6 +27,12 @@ bool OpClock::SleepMs(int ms, const std::atomic<bool>& stop) const {
     std::this_thread::sleep_for(std::chrono::microseconds(realUs));
   }
   return !stop.load();
+}
+
+bool OpClock::SleepMs(int ms, const CancelToken& cancel) const {
+  UseBusTimerSlack();
+  const auto realUs = std::chrono::microseconds(std::max(0, ms) * int64_t(1000) / speedUp_);
+  return cancel.SleepUntil(std::chrono::steady_clock::now() + realUs);
 }
 
 void OpClock::SleepMs(int ms) const {

@@ -10,6 +10,8 @@
 
 namespace vornix {
 
+class CancelToken;
+
 class OpClock {
  public:
   explicit OpClock(int speedUp = 1) : speedUp_(speedUp < 1 ? 1 : speedUp) {}
@@ -17,6 +19,9 @@ class OpClock {
   int64_t NowUs() const;
   // Sleeps `ms` of this clock's time; returns false as soon as `stop` is set.
   bool SleepMs(int ms, const std::atomic<bool>& stop) const;
+  // Sleeps `ms` of this clock's time; woken at once, returning false, when
+  // `cancel` is set.
+  bool SleepMs(int ms, const CancelToken& cancel) const;
   // Sleeps `ms` of this clock's time with nothing to end it early.
   void SleepMs(int ms) const;
 

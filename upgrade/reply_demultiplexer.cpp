@@ -15,8 +15,8 @@ constexpr std::chrono::milliseconds kLongestWait{10};
 bool FromServo(const FrameRecord& frame, TransferProtocol protocol, int servo) {
   if (protocol == TransferProtocol::CommandFrames) return frame.id[0] == uint8_t(servo);
   if (frame.format != kExtendedFormat) return false;
-  const uint32_t identifier = uint32_t(frame.id[0]) | uint32_t(frame.id[1]) << 8 | uint32_t(frame.id[2]) << 16 |
-                              uint32_t(frame.id[3]) << 24;
+  const uint32_t identifier =
+      uint32_t(frame.id[0]) | uint32_t(frame.id[1]) << 8 | uint32_t(frame.id[2]) << 16 | uint32_t(frame.id[3]) << 24;
   return RegisterId::FromValue(identifier).servo == (servo & 0x7F);
 }
 

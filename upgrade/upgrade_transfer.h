@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "transport/op_clock.h"
-#include "upgrade/upgrade_image.h"
 #include "upgrade/transfer_link.h"
+#include "upgrade/upgrade_image.h"
 #include "upgrade/upgrade_state.h"
 
 namespace vornix {

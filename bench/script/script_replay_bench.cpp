@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ops/script_replay.h"
+#include "session/script_run_sequence.h"
 #include "sim/shared_bench_channel.h"
 #include "transport/connection.h"
 
@@ -36,10 +36,12 @@ void Measure(const char* name, FrameBus& bus, OneBench& bench, const std::string
   bench.channel->Bus().ClearHistory();
   ScriptRunState state;
   state.sendOnlySimulation = false;
-  ScriptReplay replay(bus, state);
+  const OpClock clock;
+  ServoSession session(bus, clock);
+  ScriptRunSequence run(session, state);
   OpEvents events;
   const std::atomic<bool> never{false};
-  RunScriptReplay(replay, {1, path, 10, {}}, events, never, [&bus] { bus.Log().TakeAll(); });
+  RunScript(run, {1, path, 10, {}}, events, never, [&bus] { bus.Log().TakeAll(); });
   const std::vector<sim::SimulatedBus::ReceivedFrame> frames = bench.channel->Bus().History();
   std::vector<double> errors;
   for (size_t i = 0; i < frames.size(); ++i)

@@ -29,10 +29,10 @@
 #include <vector>
 
 #include "ops/upgrade_run.h"
-#include "session/upgrade_batch_sequence.h"
 #include "servo/commands.h"
 #include "servo/frames.h"
 #include "servo/register_id.h"
+#include "session/upgrade_batch_sequence.h"
 #include "sim/bench_channel.h"
 #include "sim/bus_timing.h"
 #include "transport/connection.h"
@@ -266,8 +266,8 @@ double WireMsPerServo(TransferProtocol protocol, const sim::LinkConfig& link, co
   }
   const int blocks = int(image.size / kUpgradeBlockSize);
   const CanFrame header = FdUpgradeBlockHeader(kServo, 0, 0);
-  const CanFrame data = FdUpgradeBlockData(kServo, std::span<const uint8_t, kFdUpgradeDataLength>(
-                                                       image.bytes.data(), kFdUpgradeDataLength));
+  const CanFrame data = FdUpgradeBlockData(
+      kServo, std::span<const uint8_t, kFdUpgradeDataLength>(image.bytes.data(), kFdUpgradeDataLength));
   const CanFrame answer = CanFrame::Make(RegisterId::Make(kServo, true, 0xF2, 2).Value(), kExtendedFormat, {0});
   return blocks *
          double(sim::FrameDurationUs(header, fd, link) + 32 * sim::FrameDurationUs(data, fd, link) +

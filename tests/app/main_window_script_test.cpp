@@ -21,6 +21,7 @@
 #include "servo/commands.h"
 #include "tests/support/bench_window.h"
 #include "tests/support/child_process.h"
+#include "tests/support/loop_watch.h"
 #include "tests/support/shared_bench.h"
 
 namespace vornix {
@@ -163,6 +164,39 @@ TEST_F(ScriptWindow, StopDuringALongWaitAndCloseDuringARun) {
   bench.window->close();
   bench.window.reset();
   EXPECT_LT(t.elapsed(), 30000) << "the worker is stopped and joined on close, not after its 27-hour wait";
+}
+
+// "全部停止" cancels a run in its long wait: the window shows the run stopped
+// at once, the worker sends nothing more, and the window never waited for it.
+TEST_F(ScriptWindow, StopAllCancelsARunningScript) {
+  bench.Controls().SetText(kScriptPath, Write("slow.txt", "00 02:b1:99999999\nb1\n"));
+  Click(kRun);
+  LoopWatch watch;
+  ASSERT_TRUE(watch.Until([&] { return !Frames().empty(); }, 60000));
+  EXPECT_TRUE(bench.window->Replay().WorkerAlive());
+  bench.window->StopAllServos();
+  EXPECT_EQ(Text(kRun), "执行");
+  EXPECT_EQ(Text(kStatusLabel), "停止执行文件！");
+  EXPECT_FALSE(bench.window->Script().running.load());
+  ASSERT_TRUE(watch.Until([&] { return !bench.window->Replay().WorkerAlive(); }, 60000));
+  EXPECT_EQ(Frames().size(), 1u) << "the script's second line never goes out";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Text(kScriptCounter).endsWith("，发送1帧，0行无法解析"); }, 60000))
+      << Text(kScriptCounter).toStdString();
+  Click(kRun);
+  EXPECT_EQ(Text(kRun), "停止") << "a new run starts after the cancelled one";
+  Click(kRun);
+}
+
+// A line the classic link cannot carry whole is not sent, and the status
+// label says why (the counter's summary counts it among the frames not sent).
+TEST_F(ScriptWindow, FrameTheLinkCannotCarryIsToldInTheStatusLabel) {
+  bench.Controls().SetText(kScriptPath, Write("long.txt", "00 02:01 02 03 04 05 06 07 08 09\nb1\n"));
+  Click(kRun);
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(Text(kStatusLabel), "当前接口每帧最多8字节，9字节的帧未发送！");
+  EXPECT_TRUE(Text(kScriptCounter).contains("1帧未发送")) << Text(kScriptCounter).toStdString();
+  ASSERT_EQ(Frames().size(), 1u);
+  EXPECT_EQ(Frames()[0].frame.data[0], 0xB1);
 }
 
 TEST_F(ScriptWindow, SavedLogReplaysToTheSameFrames) {

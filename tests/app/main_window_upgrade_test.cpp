@@ -160,7 +160,7 @@ TEST(UpgradeWindow, AllAtOnceUpgradesEveryListedServoTogether) {
   ASSERT_TRUE(u.bench.window->StartUpgrade());
   auto* bar = u.bench.Controls().As<QProgressBar>(kProgress);
   bool allShownRunning = false;
-  int lastBar = 0;
+  int lastBar = bar->value();
   bool barWentBack = false;
   QElapsedTimer t;
   t.start();

@@ -9,8 +9,8 @@
 #include <map>
 #include <thread>
 
-#include "session/upgrade_batch_sequence.h"
 #include "servo/register_id.h"
+#include "session/upgrade_batch_sequence.h"
 #include "tests/support/bench_connection.h"
 #include "tests/support/recorded_events.h"
 
@@ -164,7 +164,8 @@ TEST_F(Parallel, CancelStopsEveryTransferWithoutSuccess) {
   // Servo 4 refuses its start at once and may have its line; nobody succeeds.
   for (const QString& line : events.lines) EXPECT_EQ(line, "ID:04 设备无响应！");
   const size_t sent = bench.bench.History().size();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a window for a stray frame to show, not a synchronisation
+  std::this_thread::sleep_for(
+      std::chrono::milliseconds(50));  // a window for a stray frame to show, not a synchronisation
   EXPECT_EQ(bench.bench.History().size(), sent) << "a transfer went on after the cancel";
   for (const auto& sentFrame : bench.bench.History()) {
     const RegisterId id = RegisterId::FromValue(sentFrame.frame.Identifier());

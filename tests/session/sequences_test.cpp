@@ -491,5 +491,22 @@ TEST_F(RegisterReadSteps, RefusedReadSendsNothingAndLeavesTheSessionFree) {
   session.EndSequence();
 }
 
+// The command line's form: the same read to its end, or cancelled by Ctrl+C
+// before its first pass, with nothing sent after the read.
+TEST_F(RegisterReadSteps, BlockingFormEndsAtItsWaitOrAtTheCancel) {
+  bool cancelled = true;
+  const RegisterReadResult silent = ReadRegister(session, {5, 1, 0}, events, nullptr, &cancelled);
+  EXPECT_FALSE(cancelled);
+  EXPECT_FALSE(silent.answered);
+  EXPECT_EQ(Sent().size(), 1);
+  const std::atomic<bool> ctrlC{true};
+  const RegisterReadResult result = ReadRegister(session, {5, 1, 0}, events, &ctrlC, &cancelled);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(result.identifier, 0x00010105) << "the read went out before the cancel was seen";
+  EXPECT_EQ(Sent().size(), 1);
+  EXPECT_FALSE(session.SequenceRunning());
+  EXPECT_TRUE(session.Ring().DispatcherOwns());
+}
+
 }  // namespace
 }  // namespace vornix

@@ -2,6 +2,9 @@
 // servos were set doing, and the one sequence that runs with its cancel.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "session/servo_session.h"
 #include "tests/support/bench_connection.h"
 #include "tests/support/fake_servo_listing.h"
@@ -79,6 +82,34 @@ TEST_F(SessionOnBench, StopAllCancelsTheRunningSequenceFirstThenStopsEveryListed
   EXPECT_FALSE(session.Turning());
   EXPECT_FALSE(session.StreamOn());
   EXPECT_EQ(view.ids, (std::vector<int>{1, 3})) << "the view shows what the roster lists";
+}
+
+TEST_F(SessionOnBench, StopAllCancelsEverySenderRunStillGoing) {
+  std::shared_ptr<CancelToken> script = session.BeginSenderRun();
+  std::shared_ptr<CancelToken> sine = session.BeginSenderRun();
+  session.BeginSenderRun();  // a run already over: nobody holds its cancel any more
+  EXPECT_FALSE(script->Cancelled());
+  EXPECT_FALSE(session.SequenceRunning()) << "a sender run is not the ring's sequence";
+  EXPECT_TRUE(session.BeginSequence(1)) << "and leaves room for one";
+  session.EndSequence();
+  session.StopAll();
+  EXPECT_TRUE(script->Cancelled());
+  EXPECT_TRUE(sine->Cancelled());
+  EXPECT_FALSE(session.BeginSenderRun()->Cancelled()) << "each run gets a fresh cancel";
+}
+
+// A cancel wakes a wait at once: a long sleep on the cancel ends when it is
+// set from another thread.
+TEST(CancelToken, ACancelWakesAWaitAtOnce) {
+  CancelToken token;
+  EXPECT_TRUE(token.SleepUntil(std::chrono::steady_clock::now())) << "nothing cancelled: the wait runs out";
+  std::thread canceller([&] { token.Cancel(); });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(token.SleepUntil(start + std::chrono::hours(24)));
+  canceller.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_FALSE(token.SleepUntil(std::chrono::steady_clock::now() + std::chrono::hours(1)))
+      << "cancelled stays cancelled";
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ struct TimedAdapter : FrameAdapter {
 struct PacedBus {
   explicit PacedBus(const sim::LinkConfig& link)
       : adapter(std::make_shared<TimedAdapter>(now)),
-        pacer(bus, link, [this] { return now.load(); }, [this](int64_t us) { now += us; }) {
+        pacer(
+            bus, link, [this] { return now.load(); }, [this](int64_t us) { now += us; }) {
     bus.SetAdapter(adapter);
   }
   std::atomic<int64_t> now{0};

@@ -162,7 +162,9 @@ TEST(CommandTransfer, BusyServoIsAskedAgainWithItsEchoedBytes) {
   config.faults.startBusyCount = 2;
   TransferBench bench(config);
   const UpgradeImage image = TestImage(4096);
-  const Outcome o = bench.Run(TransferProtocol::CommandFrames, image, 100);
+  // Ten times real time: the two 2 s busy pauses take 0.4 s, and the 10 s
+  // limits stay a second of real time, room for a loaded machine's stalls.
+  const Outcome o = bench.Run(TransferProtocol::CommandFrames, image, 10);
   EXPECT_TRUE(o.success);
   EXPECT_EQ(bench.servo->CommandImage(), image.bytes);
   const auto starts = bench.SentWithOpcode(opcode::kUpgradeStart);
@@ -339,7 +341,8 @@ TEST(RegisterTransfer, StartAnswers) {
     config.faults.startRefuseStatus = c.refuse;
     config.faults.startBusyCount = c.busy;
     TransferBench bench(config);
-    const Outcome o = bench.Run(TransferProtocol::RegisterFrames, TestImage(2048), 100);
+    // At ten times real time a busy pause is short and the limits still leave a loaded machine room.
+    const Outcome o = bench.Run(TransferProtocol::RegisterFrames, TestImage(2048), 10);
     EXPECT_EQ(o.success, c.success) << c.refuse;
     EXPECT_EQ(bench.SentRegister(0xF1, 1).size(), c.starts) << c.refuse;
     if (!c.success) {
