@@ -6,19 +6,20 @@
 #include "app/adapter_settings.h"
 #include "app/adapter_settings_dialog.h"
 #include "app/can_interfaces.h"
-#include "app/version.h"
 #include "app/device_hotplug.h"
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
+#include "app/sequence_ticker.h"
 #include "app/serial_port_list.h"
+#include "app/version.h"
 #include "dialogs/control_table.h"
 #include "dialogs/message_sink.h"
 #include "dialogs/settings_folder.h"
+#include "ops/safety_stop.h"
 #include "transport/adapter_kind.h"
 #include "transport/connection.h"
 #include "transport/link_diagnosis.h"
 #include "transport/socketcan_channel.h"
-#include "ops/safety_stop.h"
 
 namespace vornix {
 
@@ -151,9 +152,11 @@ void CVornixPCToolsDlg::ShowSendFailuresOnce() {
 }
 
 void CVornixPCToolsDlg::OnLinkLost() {
+  // The running sequence ends as a failure before the release would cancel it.
+  if (session_->EndOnLinkFault()) ticker_->Poke();
   const QString cause = QString::fromStdString(bus_.TakeLinkLoss());
   if (bus_.Connected.load() == 0) return;  // released meanwhile
-  ReleaseLostLink();  // nothing is sent over a link that is gone
+  ReleaseLostLink();                       // nothing is sent over a link that is gone
   const QString text = QStringLiteral("连接已断开：") + cause;
   controls_->SetText(kStatusLabel, text);
   members_.infoText = text + QStringLiteral("\r\n");
@@ -163,8 +166,8 @@ void CVornixPCToolsDlg::OnLinkLost() {
 void CVornixPCToolsDlg::ShowBackendInTitle(bool connected) {
   // The specified texts stay as they are; the title says what answers the
   // connection, so a verdict from the simulated bench is never taken for real.
-  controls_->Widget(kBenchNotice)->setVisible(connected &&
-                                              connection_->Libraries().Simulated(members_.adapterKind.toStdString()));
+  controls_->Widget(kBenchNotice)
+      ->setVisible(connected && connection_->Libraries().Simulated(members_.adapterKind.toStdString()));
   const auto& backends = connection_->Libraries().backends;
   const auto it = backends.find(members_.adapterKind.toStdString());
   if (!connected || it == backends.end()) return setWindowTitle(kTitle);

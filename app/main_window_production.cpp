@@ -132,7 +132,7 @@ void CVornixPCToolsDlg::StartOneKeyTest() {
   DisableBusControls();
   oneKey_->Start(members_.selectedServoId, members_.versionText.toStdString(), oneKeyTimeoutMs_, clock_.NowUs());
   UpdateData(false);
-  ticker_->Run(*oneKey_, [this] { EndOneKeyTest(); });
+  ticker_->Run(*oneKey_, [this] { EndOneKeyTest(); }, session_.get());
 }
 
 void CVornixPCToolsDlg::EndOneKeyTest() {
@@ -160,7 +160,7 @@ void CVornixPCToolsDlg::LockTest(LockTarget target) {
   DisableBusControls();
   UpdateData(false);
   lockTest_->Start(members_.selectedServoId, target, clock_.NowUs());
-  ticker_->Run(*lockTest_, [this] { EndLockTest(); });
+  ticker_->Run(*lockTest_, [this] { EndLockTest(); }, session_.get());
 }
 
 void CVornixPCToolsDlg::EndLockTest() {

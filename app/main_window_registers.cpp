@@ -39,7 +39,7 @@ void CVornixPCToolsDlg::ReadRegister(int row) {
   members_.registerValue[row].clear();
   controls_->SetText(kValueEdits[row], QString());
   DisableBusControls();
-  ticker_->Run(*registerRead_, [this] { EndRegisterRead(); });
+  ticker_->Run(*registerRead_, [this] { EndRegisterRead(); }, session_.get());
 }
 
 void CVornixPCToolsDlg::EndRegisterRead() {

@@ -133,7 +133,7 @@ void CVornixPCToolsDlg::ChangeServoId() {
   members_.newServoId = newId;
   if (!idChange_->Start(servo, newId, clock_.NowUs())) return;
   DisableBusControls();
-  ticker_->Run(*idChange_, [this] { EndIdChange(); });
+  ticker_->Run(*idChange_, [this] { EndIdChange(); }, session_.get());
 }
 
 void CVornixPCToolsDlg::EndIdChange() {
@@ -150,7 +150,7 @@ void CVornixPCToolsDlg::RunFactoryOperation(FactoryOperation operation) {
   if (!ReadFields()) return;
   if (!factory_->Start(operation, members_.selectedServoId, clock_.NowUs())) return;
   DisableBusControls();
-  ticker_->Run(*factory_, [this] { EndFactoryOperation(); });
+  ticker_->Run(*factory_, [this] { EndFactoryOperation(); }, session_.get());
 }
 
 void CVornixPCToolsDlg::EndFactoryOperation() {

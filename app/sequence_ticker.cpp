@@ -11,8 +11,9 @@ SequenceTicker::SequenceTicker(const OpClock& clock) : clock_(clock) {
   QObject::connect(&timer_, &QTimer::timeout, [this] { TickNow(); });
 }
 
-void SequenceTicker::Run(Sequence& sequence, std::function<void()> ended) {
+void SequenceTicker::Run(Sequence& sequence, std::function<void()> ended, ServoSession* session) {
   sequence_ = &sequence;
+  session_ = session;
   ended_ = std::move(ended);
   TickNow();
 }
@@ -26,7 +27,8 @@ void SequenceTicker::Poke() {
 
 void SequenceTicker::TickNow() {
   if (sequence_ == nullptr) return;
-  if (sequence_->Running()) sequence_->Tick(clock_.NowUs());
+  const bool linkFailed = session_ != nullptr && session_->EndOnLinkFault();
+  if (!linkFailed && sequence_->Running()) sequence_->Tick(clock_.NowUs());
   Arm();
 }
 

@@ -16,8 +16,9 @@ class SequenceTicker {
  public:
   explicit SequenceTicker(const OpClock& clock);
 
-  // Ticks `sequence` until it ends, then runs `ended` once.
-  void Run(Sequence& sequence, std::function<void()> ended);
+  // Ticks `sequence` until it ends, then runs `ended` once. With `session`,
+  // the sequence is the session's: a frame refused or the link lost ends it.
+  void Run(Sequence& sequence, std::function<void()> ended, ServoSession* session = nullptr);
   // After something outside the timer moved the sequence on (a status frame,
   // a cancel): ticks now when a step fell due, or ends, or arms again.
   void Poke();
@@ -30,6 +31,7 @@ class SequenceTicker {
   const OpClock& clock_;
   QTimer timer_;
   Sequence* sequence_ = nullptr;
+  ServoSession* session_ = nullptr;
   std::function<void()> ended_;
 };
 

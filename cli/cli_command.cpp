@@ -10,8 +10,8 @@
 #include "cli/cli_events.h"
 #include "cli/cli_frames.h"
 #include "cli/cli_production_test.h"
-#include "cli/cli_send_account.h"
 #include "cli/cli_replay.h"
+#include "cli/cli_send_account.h"
 #include "ops/carried_send.h"
 #include "ops/factory.h"
 #include "ops/id_change.h"
@@ -155,7 +155,8 @@ class Runner {
     table_ += (result.confirmed ? std::string(op_texts::kIdChanged) + " " + result.versionText
                                 : std::string(op_texts::kIdChangeFailed)) +
               "\n";
-    ScanInto("servos");
+    // After a refused frame or over a lost link nothing more goes out.
+    if (session_.SequenceLinkFault() == ServoSession::LinkFault::kNone) ScanInto("servos");
     return result.confirmed ? kExitOk : kExitFailed;
   }
 

@@ -34,13 +34,17 @@ int RunProductionTest(const Command& command, Link& link, const std::atomic<bool
   record.testedOn = link.Describe();
   record.production = {command.serial, command.operatorName, command.station};
   if (command.expectedId) record.expectedId = ExpectedIdVerdict(*command.expectedId, command.servo);
-  if (command.expectedVersion) record.expectedVersion = ExpectedVersionVerdict(*command.expectedVersion, record.version);
+  if (command.expectedVersion)
+    record.expectedVersion = ExpectedVersionVerdict(*command.expectedVersion, record.version);
   link.Bus().Log().TakeAll();
   // A refused frame or a lost link leaves the verdict unfounded (a stop that
   // did not go out leaves the shaft turning): it is no pass, in the report too.
   nlohmann::json notSent = nlohmann::json::object();
   std::string notSentLines;
-  if (account.Close(notSent, notSentLines) && !record.cancelled) record.overall = kFail;
+  if (account.Close(notSent, notSentLines) && !record.cancelled) {
+    record.overall = kFail;
+    record.linkFailed = true;
+  }
 
   int status = record.cancelled ? kExitCancelled : record.overall == kPass ? kExitOk : kExitFailed;
   std::string reportError, reportFile;
@@ -96,8 +100,8 @@ int RunProductionTest(const Command& command, Link& link, const std::atomic<bool
     return status;
   }
   if (record.noAnswer) std::cout << op_texts::kNoAnswer << "\n";
-  std::cout << "servo " << record.servo << " " << record.version << (record.testedOn.simulated ? " (simulated bench)" : "")
-            << "\n";
+  std::cout << "servo " << record.servo << " " << record.version
+            << (record.testedOn.simulated ? " (simulated bench)" : "") << "\n";
   for (const char* key : {"direction", "sensor", "lock_plus_178", "lock_minus_178"})
     std::cout << key << " " << doc[key].get<std::string>() << "\n";
   std::cout << "r_fwd " << record.rFwd << " r_rev " << record.rRev << " n_fwd " << record.nFwd << " n_rev "

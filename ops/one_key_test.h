@@ -32,7 +32,8 @@ struct OneKeyTestRecord {
   bool stillTurning = false;  // the direction failed because the shaft turned on after a stop
   uint8_t lockPlus = kNotJudged, lockMinus = kNotJudged;
   uint8_t overall = kNotJudged;
-  bool cancelled = false;  // cancelled or ended by a release: never a pass
+  bool cancelled = false;   // cancelled or ended by a release: never a pass
+  bool linkFailed = false;  // a frame of it refused, or the link lost while it ran: a fail
   int rFwd = 0, rRev = 0, nFwd = 0, nRev = 0;
   std::optional<int> anglePlus, angleMinus;  // the angles the lock tests read
   // The expected-ID and expected-version checks against this unit.
@@ -47,6 +48,5 @@ uint8_t OverallVerdict(uint8_t direction, uint8_t sensor, uint8_t lockPlus, uint
 
 // The rotation half's verdicts and figures, copied into the record.
 void TakeRotationFigures(const RotationTest& test, OneKeyTestRecord& record);
-
 
 }  // namespace vornix

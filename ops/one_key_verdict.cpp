@@ -33,12 +33,14 @@ std::vector<FailedCheck> FailedChecks(const OneKeyTestRecord& r) {
   if (r.sensor == kFail) failed.push_back({"sensor", op_texts::kCheckSensor});
   if (r.lockPlus == kFail) failed.push_back({"lock_plus_178", op_texts::kCheckLockPlus});
   if (r.lockMinus == kFail) failed.push_back({"lock_minus_178", op_texts::kCheckLockMinus});
+  if (r.linkFailed) failed.push_back({"link", op_texts::kCheckLink});
   return failed;
 }
 
 std::string FailedCheckNames(const OneKeyTestRecord& r) {
   std::string names;
-  for (const FailedCheck& check : FailedChecks(r)) names += (names.empty() ? "" : op_texts::kCheckSeparator) + check.name;
+  for (const FailedCheck& check : FailedChecks(r))
+    names += (names.empty() ? "" : op_texts::kCheckSeparator) + check.name;
   return names;
 }
 

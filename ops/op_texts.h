@@ -79,6 +79,7 @@ inline constexpr char kOneKeyCancelled[] = "一键测试已取消";
 inline constexpr char kVerdictPass[] = "合格";
 inline constexpr char kVerdictFail[] = "不合格";
 inline constexpr char kVerdictCancelled[] = "已取消";
+inline constexpr char kCheckLink[] = "帧未发出或连接已断开";  // a frame refused or the link lost
 inline constexpr char kCheckSeparator[] = "、";
 // The checks by the names of their buttons.
 inline constexpr char kCheckDirection[] = "方向测试";
@@ -92,7 +93,7 @@ inline constexpr char kStillTurningAfterStop[] = "停止后仍在转动";
 
 namespace vornix::op_policy {
 
-inline constexpr int kScanSettleMs = 400;          // before the first query of a scan
+inline constexpr int kScanSettleMs = 400;           // before the first query of a scan
 inline constexpr int64_t kSendTimeoutUs = 100'000;  // a send slower than this ends the scan
 inline constexpr int kLastScannedId = 255;
 inline constexpr int kIdChangeAnswerMs = 100;
@@ -102,13 +103,13 @@ inline constexpr int kFactoryDoneMs = 500;
 inline constexpr int kFactoryRescanPauseMs = 2000;  // before the scan that follows a factory exchange
 inline constexpr int kBatchEndPauseMs = 1500;       // before the scan that closes an upgrade batch
 inline constexpr int kBatchEndId = 254;             // an upgrade batch stops at this entry
-inline constexpr int kUpgradePollMs = 10;             // how often a blocking upgrade looks at its transfer
+inline constexpr int kUpgradePollMs = 10;           // how often a blocking upgrade looks at its transfer
 
 // Manual, register and action frames.
-inline constexpr int kManualRowBytes = 11;        // the data bytes of one manual row
-inline constexpr int kRegisterValueBytes = 64;    // the data bytes of one register write
+inline constexpr int kManualRowBytes = 11;           // the data bytes of one manual row
+inline constexpr int kRegisterValueBytes = 64;       // the data bytes of one register write
 inline constexpr int64_t kRegisterReadUs = 100'000;  // a register read waits this long for its answer
-inline constexpr int kRegisterServoLimit = 127;  // the 7-bit servo field of register frames
+inline constexpr int kRegisterServoLimit = 127;      // the 7-bit servo field of register frames
 
 }  // namespace vornix::op_policy
 

@@ -90,7 +90,7 @@ FactoryResult RunFactoryExchange(ServoSession& session, FactoryOperation operati
     return refused;
   }
   constexpr int kLookMs = 50;  // only for the cancel: the exchange reads the ring at its steps
-  RunToEnd(exchange, session.Clock(), cancel, kLookMs);
+  RunToEnd(exchange, session, cancel, kLookMs);
   return exchange.Result();
 }
 

@@ -95,7 +95,7 @@ IdChangeResult ChangeServoId(ServoSession& session, int servo, int newId, OpEven
   IdChangeSequence change(session, events);
   if (change.Start(servo, newId, session.Clock().NowUs())) {
     constexpr int kLookMs = 50;  // only for the cancel: the change reads the ring at its steps
-    RunToEnd(change, session.Clock(), cancel, kLookMs);
+    RunToEnd(change, session, cancel, kLookMs);
   }
   return change.Result();
 }

@@ -52,12 +52,17 @@ void OneKeyTestSequence::StartLockTests() { locksDue_ = true; }
 
 int64_t OneKeyTestSequence::NextTickUs() const {
   switch (phase_) {
-    case Phase::Identity: return identity_.NextTickUs();
-    case Phase::Turning: return locksDue_ ? 0 : rotationDeadlineUs_;
+    case Phase::Identity:
+      return identity_.NextTickUs();
+    case Phase::Turning:
+      return locksDue_ ? 0 : rotationDeadlineUs_;
     case Phase::LockPlus:
-    case Phase::LockMinus: return lock_.NextTickUs();
-    case Phase::LockPause: return lockPlusStartUs_ + int64_t(op_policy::kLockSequenceMs) * 1000;
-    case Phase::Idle: break;
+    case Phase::LockMinus:
+      return lock_.NextTickUs();
+    case Phase::LockPause:
+      return lockPlusStartUs_ + int64_t(op_policy::kLockSequenceMs) * 1000;
+    case Phase::Idle:
+      break;
   }
   return std::numeric_limits<int64_t>::max();
 }
@@ -123,15 +128,18 @@ void OneKeyTestSequence::Cancel() {
   if (!asking && session_.Turning()) session_.SendMotion(record_.servo, MotionDirection::Stopped);
   if (!asking) StopStatusStream();
   lock_.Cancel();
-  Finish(true);
+  // Ended by its link rather than by the user: a failure, not a cancel.
+  record_.linkFailed = session_.SequenceLinkFault() != ServoSession::LinkFault::kNone;
+  Finish(!record_.linkFailed);
 }
 
 void OneKeyTestSequence::Finish(bool cancelled) {
   cancelled_ = cancelled;
   record_.cancelled = cancelled;
   TakeRotationFigures(rotation_, record_);
-  record_.overall = cancelled ? kFail : OverallVerdict(record_.direction, record_.sensor, record_.lockPlus,
-                                                       record_.lockMinus);
+  record_.overall = cancelled || record_.linkFailed
+                        ? kFail
+                        : OverallVerdict(record_.direction, record_.sensor, record_.lockPlus, record_.lockMinus);
   phase_ = Phase::Idle;
   session_.EndSequence();
 }
@@ -144,7 +152,7 @@ OneKeyTestRecord RunOneKeyTest(ServoSession& session, int servo, const std::atom
   ring.DiscardUnread();
   if (!test.Start(servo, {}, rotationTimeoutMs, session.Clock().NowUs())) return {};
   constexpr int kRingLookMs = 2;
-  RunToEnd(test, session.Clock(), cancel, kRingLookMs, [&] {
+  RunToEnd(test, session, cancel, kRingLookMs, [&] {
     FrameRecord frame;
     while (test.OneKeyTestRunning() && ring.TakeOldest(frame)) {
       if (frame.id[0] != servo || !IsStatusReply(frame) || frame.data[0] != opcode::kAnglePrint) continue;

@@ -62,7 +62,7 @@ RegisterReadResult ReadRegister(ServoSession& session, const RegisterAddress& ad
   RegisterReadSequence read(session, events);
   if (read.Start(address, session.Clock().NowUs())) {
     constexpr int kLookMs = 1;  // the read's own pace: it looks at the ring every millisecond
-    RunToEnd(read, session.Clock(), cancel, kLookMs);
+    RunToEnd(read, session, cancel, kLookMs);
   }
   if (cancelled) *cancelled = read.Cancelled();
   return read.Result();

@@ -4,8 +4,12 @@
 
 namespace vornix {
 
-void RunToEnd(Sequence& sequence, const OpClock& clock, const std::atomic<bool>* cancel, int lookMs,
-              const std::function<void()>& look) {
+namespace {
+
+// `linkFailed` ends the sequence before a tick; the link's waiters are woken
+// by a loss, so a wait in `look` ends with it.
+void TickToEnd(Sequence& sequence, const OpClock& clock, const std::atomic<bool>* cancel, int lookMs,
+               const std::function<void()>& look, const std::function<bool()>& linkFailed) {
   const std::atomic<bool> never{false};
   const std::atomic<bool>& stop = cancel ? *cancel : never;
   while (sequence.Running()) {
@@ -18,9 +22,23 @@ void RunToEnd(Sequence& sequence, const OpClock& clock, const std::atomic<bool>*
       const int ms = int(std::min<int64_t>(lookMs, (untilDueUs + 999) / 1000));
       if (!clock.SleepMs(ms, stop)) continue;
     }
+    if (linkFailed && linkFailed()) return;
     if (look) look();
+    if (linkFailed && linkFailed()) return;
     sequence.Tick(clock.NowUs());
   }
+}
+
+}  // namespace
+
+void RunToEnd(Sequence& sequence, const OpClock& clock, const std::atomic<bool>* cancel, int lookMs,
+              const std::function<void()>& look) {
+  TickToEnd(sequence, clock, cancel, lookMs, look, {});
+}
+
+void RunToEnd(Sequence& sequence, ServoSession& session, const std::atomic<bool>* cancel, int lookMs,
+              const std::function<void()>& look) {
+  TickToEnd(sequence, session.Clock(), cancel, lookMs, look, [&] { return session.EndOnLinkFault(); });
 }
 
 }  // namespace vornix

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "session/servo_session.h"
 #include "transport/op_clock.h"
 
 namespace vornix {
@@ -29,6 +30,10 @@ class Sequence {
 // at most `lookMs` and runs `look` (a front end without a dispatcher reads
 // the ring there); `cancel` set (Ctrl+C) cancels the sequence.
 void RunToEnd(Sequence& sequence, const OpClock& clock, const std::atomic<bool>* cancel, int lookMs,
+              const std::function<void()>& look = {});
+// The same for the session's running sequence, on the session's clock: a
+// frame refused or the link lost ends it at once as a failure.
+void RunToEnd(Sequence& sequence, ServoSession& session, const std::atomic<bool>* cancel, int lookMs,
               const std::function<void()>& look = {});
 
 }  // namespace vornix

@@ -7,14 +7,20 @@
 
 namespace vornix {
 
+namespace {
+
+uint64_t NotSent(const FrameBus& bus) { return bus.SendFailures() + bus.NotCarried(); }
+
+}  // namespace
+
 void ServoSession::SendMotion(int servo, MotionDirection direction) {
   motion_ = {direction, 0};  // every motion command starts the one-key test phase again
   motionServo_ = servo;
-  vornix::SendMotion(Operation(), servo, direction);
+  if (!LinkGone()) vornix::SendMotion(Operation(), servo, direction);
 }
 
 void ServoSession::SendStream(int target, bool on, bool decoded) {
-  SendAnglePrint(Operation(), target, on);
+  if (!LinkGone()) SendAnglePrint(Operation(), target, on);
   streamOwner_ = on ? std::optional<int>(target) : std::nullopt;
   streamDecoded_ = on && decoded;
 }
@@ -39,6 +45,8 @@ bool ServoSession::BeginSequence(int servo) {
   if (cancel_) return false;
   cancel_ = std::make_unique<CancelToken>();
   sequenceServo_ = servo;
+  notSentAtBegin_ = NotSent(bus_);
+  linkFault_ = LinkFault::kNone;
   return true;
 }
 
@@ -51,6 +59,18 @@ void ServoSession::CancelSequence() {
   if (!cancel_) return;
   cancel_->Cancel();
   if (onCancel_) std::exchange(onCancel_, nullptr)();
+}
+
+bool ServoSession::EndOnLinkFault() {
+  if (!cancel_ || linkFault_ != LinkFault::kNone) return false;
+  if (bus_.LinkLossPending())
+    linkFault_ = LinkFault::kLost;
+  else if (NotSent(bus_) != notSentAtBegin_)
+    linkFault_ = LinkFault::kRefused;
+  else
+    return false;
+  CancelSequence();
+  return true;
 }
 
 std::shared_ptr<CancelToken> ServoSession::BeginSenderRun() {

@@ -69,6 +69,17 @@ class ServoSession {
   // Called by CancelSequence, for a sequence that ticks: it stops at once.
   void OnCancel(std::function<void()> stop) { onCancel_ = std::move(stop); }
 
+  // The link as the running sequence sees it: a frame it handed to the bus
+  // the adapter refused (or the link could not carry), or the link lost
+  // while it ran. Either ends it as a failure, never as a cancel and never
+  // with a success: EndOnLinkFault stops it at once through its cancel, and
+  // over a lost link not even its stopping frames go out.
+  enum class LinkFault { kNone, kRefused, kLost };
+  // Looks at the link; on a fault of the running sequence, ends it. True then.
+  bool EndOnLinkFault();
+  // The fault that ended the last sequence, kept until the next one begins.
+  LinkFault SequenceLinkFault() const { return linkFault_; }
+
   // A run that only sends (a script, the MIT sine) reads no answer, so it
   // goes beside the sequence with a cancel of its own: a fresh one for each
   // run, which "全部停止" sets as well.
@@ -87,6 +98,12 @@ class ServoSession {
   std::unique_ptr<CancelToken> cancel_;
   int sequenceServo_ = 0;
   std::function<void()> onCancel_;
+  // The running sequence lost its link: nothing more goes out for it.
+  bool LinkGone() const { return cancel_ && linkFault_ == LinkFault::kLost; }
+
+  uint64_t notSentAtBegin_ = 0;  // the bus's count of frames not sent when the sequence began
+  LinkFault linkFault_ = LinkFault::kNone;
+
   std::vector<std::weak_ptr<CancelToken>> senderRuns_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "ops/one_key_verdict.h"
 #include "session/factory_sequence.h"
 #include "session/id_change_sequence.h"
 #include "session/lock_test_sequence.h"
@@ -12,8 +13,8 @@
 #include "session/register_read_sequence.h"
 #include "tests/support/bench_connection.h"
 #include "tests/support/frame_records.h"
-#include "tests/support/sequence_bus.h"
 #include "tests/support/recorded_events.h"
+#include "tests/support/sequence_bus.h"
 
 namespace vornix {
 namespace {
@@ -21,9 +22,10 @@ namespace {
 constexpr int64_t kMs = 1000;
 
 struct SequenceOnFakeClock : testing::Test {
-  SequenceOnFakeClock() { bus.SetAdapter(std::make_shared<TakingAdapter>()); }
+  SequenceOnFakeClock() { bus.SetAdapter(adapter); }
   QStringList Sent() { return TakeSentLines(bus); }
 
+  std::shared_ptr<TakingAdapter> adapter = std::make_shared<TakingAdapter>();
   FrameBus bus;
   OpClock clock;  // only its type: every time here is given by the test
   ServoSession session{bus, clock};
@@ -76,7 +78,10 @@ struct OneKeySteps : SequenceOnFakeClock {
     const int64_t plus = answered + kTimeoutMs * kMs, minus = plus + 2300 * kMs;
     return {
         {"start", t0, {}, {"00 01:f0 "}},
-        {"identity", answered, [this] { bus.StoreReceived(IdentityAnswer(1)); }, {"00 01:a6 f4 01 ", "00 01:ee 02 00 "}},
+        {"identity",
+         answered,
+         [this] { bus.StoreReceived(IdentityAnswer(1)); },
+         {"00 01:a6 f4 01 ", "00 01:ee 02 00 "}},
         {"time-out", plus, {}, {"00 01:ee 00 00 ", "00 01:a1 00 01 e8 09 "}},
         {"+178 query", plus + 2000 * kMs, {}, {"00 01:4f 00 00 "}},
         {"+178 answer", plus + 2020 * kMs, [this] { bus.StoreReceived(AngleAnswer(1, 2025)); }, {}},
@@ -153,6 +158,56 @@ TEST_F(OneKeySteps, CancelAtEachStepSendsOnlyStopsAndEndsCancelled) {
     for (size_t i = cancelAfter + 1; i < steps.size(); ++i) test.Tick(steps[i].atUs);
     EXPECT_TRUE(Sent().isEmpty());
     session.ForgetActivity();
+  }
+}
+
+// A frame refused or the link lost at each step: before its next tick (as
+// the window's ticker and the command line's loop look) the test ends as a
+// failure, not a cancel, and names why. Over a lost link nothing more is
+// handed to the adapter; after a refusal only the stops of what it set going.
+TEST_F(OneKeySteps, RefusedFrameOrLostLinkAtEachStepEndsItAsAFailure) {
+  const std::vector<Step> steps = Steps();
+  const auto isStop = [](const CanFrame& f) {
+    const bool speedStop = f.data[0] == 0xA6 && f.data[1] == 0 && (f.length == 2 || f.data[2] == 0);
+    const bool streamOff = f.data[0] == 0xEE && f.data[1] == 0;
+    return speedStop || streamOff;
+  };
+  for (const bool lost : {true, false}) {
+    for (size_t faultAt = 0; faultAt < steps.size(); ++faultAt) {
+      if (!lost && steps[faultAt].sends.isEmpty()) continue;  // nothing there to refuse
+      SCOPED_TRACE(std::string(lost ? "link lost at " : "refused at ") + steps[faultAt].name);
+      adapter->refuse = false;
+      bus.Receive().DiscardUnread();
+      for (size_t i = 0; i < faultAt; ++i) Run(steps[i], i);
+      if (!lost) adapter->refuse = true;
+      Run(steps[faultAt], faultAt);
+      if (lost) bus.ReportLinkLost("gone");
+      const size_t triedBefore = adapter->tried.size();
+      if (test.Running()) {
+        ASSERT_TRUE(session.EndOnLinkFault());
+      }
+      EXPECT_FALSE(test.Running());
+      EXPECT_FALSE(session.SequenceRunning());
+      for (size_t i = faultAt + 1; i < steps.size(); ++i) test.Tick(steps[i].atUs);
+      for (size_t i = triedBefore; i < adapter->tried.size(); ++i) {
+        EXPECT_FALSE(lost) << "a frame handed over a lost link";
+        EXPECT_TRUE(isStop(adapter->tried[i])) << "only stops after a refusal";
+      }
+      const OneKeyTestRecord& r = test.Record();
+      EXPECT_FALSE(test.Cancelled());
+      EXPECT_FALSE(r.cancelled);
+      EXPECT_EQ(r.overall, kFail);
+      if (test.Record().linkFailed) {
+        EXPECT_NE(OneKeyVerdictText(r).find(op_texts::kCheckLink), std::string::npos) << OneKeyVerdictText(r);
+        EXPECT_FALSE(session.Turning()) << "the speed stop was owed, or the link is gone";
+      } else {
+        // Only a fault after the last frame: the test had ended by itself.
+        EXPECT_GE(faultAt, steps.size() - 1);
+      }
+      bus.TakeLinkLoss();
+      session.ForgetActivity();
+      Sent();
+    }
   }
 }
 
@@ -236,10 +291,18 @@ struct FactorySteps : SequenceOnFakeClock {
     return {
         {"prepare", 0, {}, {"00 05:83 01 "}},
         {"code query", 300 * kMs, {}, {"00 05:ea "}},
-        {"restore", 600 * kMs,
-         [this] { bus.StoreReceived(Frame(5, {0xEA, 0x00, 0xC3, 0x81, 0x7E, 0x24})); },
+        {"restore",
+         600 * kMs,
+         [this] {
+           bus.StoreReceived(Frame(5, {0xEA, 0x00, 0xC3, 0x81, 0x7E, 0x24}));
+         },
          {"00 05:ea c3 81 7e 24 "}},
-        {"confirmation", 1100 * kMs, [this] { bus.StoreReceived(Frame(1, {0xEA, 0x01})); }, {}},
+        {"confirmation",
+         1100 * kMs,
+         [this] {
+           bus.StoreReceived(Frame(1, {0xEA, 0x01}));
+         },
+         {}},
         {"pause before the scan", 3100 * kMs, {}, {}},
     };
   }

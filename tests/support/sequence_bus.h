@@ -1,16 +1,24 @@
 #pragma once
 // For the session's sequences without a bench: an adapter that takes every
-// frame (the log shows what went out), and the servo answers a test stores
-// in the ring by hand.
+// frame (the log shows what went out) until told to refuse, and the servo
+// answers a test stores in the ring by hand.
+
+#include <vector>
 
 #include "tests/support/frame_records.h"
 #include "transport/frame_bus.h"
 
 namespace vornix {
 
+// Writes down every frame handed to it, taken or refused.
 class TakingAdapter : public FrameAdapter {
  public:
-  bool AdapterTransmit(const CanFrame&) override { return true; }
+  bool AdapterTransmit(const CanFrame& frame) override {
+    tried.push_back(frame);
+    return !refuse;
+  }
+  std::vector<CanFrame> tried;
+  bool refuse = false;
 };
 
 // The angle reply: opcode 38, the count shifted left by four, low byte first.
