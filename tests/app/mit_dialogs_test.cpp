@@ -197,14 +197,19 @@ TEST_F(Dialogs, SineRunShowsItsFieldsAndEndsByItself) {
   EXPECT_TRUE(d.SineRunning());
   Click(c, 1083);  // a second click while it runs does nothing
   QTRY_VERIFY_WITH_TIMEOUT(!d.SineRunning(), 60000);
+  // The run has handed its last frames to the link; the bench may take them a moment later.
+  QTRY_VERIFY_WITH_TIMEOUT(bench.History().size() >= 3 + 50 + 11, 60000);
   const QStringList sent = BenchLines();
   ASSERT_EQ(sent.size(), 3 + 50 + 11);
   EXPECT_EQ(sent[0], kExitLine);
-  // Its updates are queued to the dialog: the last frame's is shown in the end.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return c.Text(kCommandText) + " " == sent.last().mid(6); }, 60000))
-      << c.Text(kCommandText).toStdString();
+  // Its updates are queued to the dialog: the last frame's is shown in the
+  // end. The ramp's last frames can share their bytes while their targets
+  // still differ, so the wait is for the last frame's text and its target.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return c.Text(kCommandText) + " " == sent.last().mid(6) && c.Text(1095) == "0"; }, 60000))
+      << c.Text(kCommandText).toStdString() << " / velocity target " << c.Text(1095).toStdString()
+      << ": the velocity target ends at 0";
   EXPECT_EQ(c.Text(1117), "3.14") << "the stop angle clamped into the range and shown";
-  EXPECT_EQ(c.Text(1095), "0") << "the velocity target ends at 0";
 }
 
 TEST_F(Dialogs, FeedForwardBoxClickedDuringARunShapesTheStepsThatFollow) {
@@ -217,6 +222,7 @@ TEST_F(Dialogs, FeedForwardBoxClickedDuringARunShapesTheStepsThatFollow) {
   QTRY_VERIFY_WITH_TIMEOUT(bench.History().size() >= 13, 60000);
   c.As<QCheckBox>(1110)->click();  // "速度前馈"
   QTRY_VERIFY_WITH_TIMEOUT(!d.SineRunning(), 60000);
+  QTRY_VERIFY_WITH_TIMEOUT(bench.History().size() >= 3 + 200 + 11, 60000);
   const QStringList sent = BenchLines();
   ASSERT_EQ(sent.size(), 3 + 200 + 11);
   // KD is data byte 5 and the high nibble of byte 6: 0 without, 163 (0a 3x) with feed-forward.
