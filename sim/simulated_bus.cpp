@@ -34,6 +34,7 @@ void SimulatedBus::Close() {
   std::lock_guard lock(mutex_);
   open_ = false;
   toTool_ = {};
+  notReady_ = {};
 }
 
 bool SimulatedBus::Send(const CanFrame& frame, bool fd) {
@@ -76,6 +77,8 @@ bool SimulatedBus::Receive(CanFrame& frame, bool& fd) {
 
 int64_t SimulatedBus::NextDueUs() const {
   int64_t due = toTool_.empty() ? INT64_MAX : toTool_.top().atUs;
+  // The first frame to get the wire ends there at the soonest.
+  if (!notReady_.empty()) due = std::min(due, wire_.EndIfReserved(notReady_.top().atUs, WireTimeUs(notReady_.top())));
   for (const auto& servo : servos_) {
     const int64_t next = servo->NextStreamUs();
     if (next == INT64_MAX) continue;
@@ -158,6 +161,16 @@ void SimulatedBus::AdvanceTo(int64_t nowUs) {
     servos_[i]->StreamUntil(nowUs, scratch_);
     for (const TimedFrame& status : scratch_) Transmit(i, status);
   }
+  PutReadyFramesOnWire(nowUs);
+}
+
+void SimulatedBus::PutReadyFramesOnWire(int64_t nowUs) {
+  while (!notReady_.empty() && notReady_.top().atUs <= nowUs) {
+    Delivery frame = notReady_.top();
+    notReady_.pop();
+    frame.atUs = wire_.Reserve(frame.atUs, WireTimeUs(frame));
+    toTool_.push(frame);
+  }
 }
 
 // The servo's transmit path, where its reply faults act.
@@ -175,20 +188,17 @@ void SimulatedBus::Transmit(size_t servo, const TimedFrame& frame) {
 
 // A late frame does not hold the wire for the frames sent in the meantime.
 void SimulatedBus::Schedule(const TimedFrame& frame, bool inTurn) {
-  if (toTool_.size() >= config_.maxQueuedFrames) {
+  if (toTool_.size() + notReady_.size() >= config_.maxQueuedFrames) {
     ++lost_;
     return;
   }
-  int64_t at = frame.atUs;
-  if (config_.bitTiming) {
-    const int64_t duration = FrameDurationUs(frame.frame, frame.fd, link_);
-    if (inTurn) {
-      at = wire_.Reserve(at, duration);
-    } else {
-      at += duration;
-    }
+  Delivery delivery{frame.atUs, order_++, frame.frame, frame.fd};
+  if (config_.bitTiming && inTurn) {
+    notReady_.push(delivery);
+    return;
   }
-  toTool_.push(Delivery{at, order_++, frame.frame, frame.fd});
+  if (config_.bitTiming) delivery.atUs += WireTimeUs(delivery);
+  toTool_.push(delivery);
 }
 
 void SimulatedBus::Inspect(const std::function<void(const std::vector<std::unique_ptr<SimulatedServo>>&)>& look) const {

@@ -1,7 +1,10 @@
 #pragma once
 // Several simulated servos on one bus. The tool's frames reach every servo;
 // their answers and status streams come back in time order after the reply
-// latency and, with the bit-time model, after their time on the wire.
+// latency and, with the bit-time model, after their time on the wire. With
+// that model every frame takes the wire in the order it is ready to go, the
+// tool's at the moment it is sent, a servo's once its latency is over: the
+// wire is never kept free for an answer that is not ready yet.
 // The bus has no thread of its own: each Send and Receive first brings the
 // servos up to the present moment, so streams keep their rate as long as
 // somebody receives. The bus says when its next frame falls due, so a reader
@@ -98,6 +101,9 @@ class SimulatedBus {
   void SetReaderWakeUp(int64_t nowUs);
   void Transmit(size_t servo, const TimedFrame& frame);
   void Schedule(const TimedFrame& frame, bool inTurn);
+  // Gives the wire to the servos' frames ready by `nowUs`, oldest first; under mutex_.
+  void PutReadyFramesOnWire(int64_t nowUs);
+  int64_t WireTimeUs(const Delivery& frame) const { return FrameDurationUs(frame.frame, frame.fd, link_); }
 
   const BenchConfig config_;
   const Clock clock_;
@@ -107,6 +113,8 @@ class SimulatedBus {
   std::vector<std::unique_ptr<SimulatedServo>> servos_;
   std::vector<std::mt19937> faultDice_;  // one per servo
   std::priority_queue<Delivery, std::vector<Delivery>, std::greater<>> toTool_;
+  // Servos' frames still waiting to be ready for the wire, by the time they are (bit-time model only).
+  std::priority_queue<Delivery, std::vector<Delivery>, std::greater<>> notReady_;
   uint64_t order_ = 0;
   WireSchedule wire_;
   uint64_t lost_ = 0;
