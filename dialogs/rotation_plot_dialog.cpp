@@ -73,9 +73,9 @@ void Fill(QChart& chart, const RotationTrace& trace, const QString& title) {
   chart.addAxis(x, Qt::AlignBottom);
   chart.addAxis(y, Qt::AlignLeft);
   chart.addAxis(off, Qt::AlignRight);
-  for (QXYSeries* series : {static_cast<QXYSeries*>(samples), static_cast<QXYSeries*>(judged),
-                            static_cast<QXYSeries*>(line), static_cast<QXYSeries*>(deviation),
-                            static_cast<QXYSeries*>(largest)}) {
+  for (QXYSeries* series :
+       {static_cast<QXYSeries*>(samples), static_cast<QXYSeries*>(judged), static_cast<QXYSeries*>(line),
+        static_cast<QXYSeries*>(deviation), static_cast<QXYSeries*>(largest)}) {
     chart.addSeries(series);
     series->attachAxis(x);
     series->attachAxis(series == deviation || series == largest ? off : y);
