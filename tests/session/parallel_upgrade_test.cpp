@@ -75,7 +75,7 @@ struct Parallel : testing::Test, UpgradeBatchFrontEnd {
 
   UpgradeRun run;
   ServoProgressEvents events;
-  std::atomic<bool> cancel{false};
+  CancelToken cancel;
   ServoSession session{bench.bus, bench.clock};
   UpgradeBatchSequence batch{session, run, *this, events};
 };
@@ -155,7 +155,7 @@ TEST_F(Parallel, CancelStopsEveryTransferWithoutSuccess) {
     };
     while (!(started() && bench.bench.History().size() > 40) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    cancel = true;
+    cancel.Cancel();
   });
   EXPECT_EQ(Run(AllServos()), BatchState::Cancelled);
   canceller.join();
