@@ -219,7 +219,7 @@ void RunBesideFailures(ParallelBesideFailures& t, TransferProtocol protocol) {
     };
     if (sentByVerification.empty() && verified(1) && verified(2) && verified(3))
       sentByVerification = t.bench.bench.History();
-    if (t.events.lines.size() == 3) t.cancel = true;
+    if (t.events.lines.size() == 3) t.cancel.Cancel();
   };
   EXPECT_EQ(t.Run({1, 2, 3, 4, 5, 6}, 1), BatchState::Cancelled);
   QStringList first = t.events.lines.mid(0, 3);
