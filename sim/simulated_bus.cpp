@@ -27,7 +27,7 @@ void SimulatedBus::Open(const LinkConfig& link) {
   link_ = link;
   for (auto& servo : servos_) servo->SetLink(ServoLinkOf(link));
   open_ = true;
-  if (readerWaiting_) SetReaderWakeUp(clock_());
+  if (readerWaiting_) SetReaderWakeUp(Now());
 }
 
 void SimulatedBus::Close() {
@@ -42,7 +42,7 @@ bool SimulatedBus::Send(const CanFrame& frame, bool fd) {
   if (!open_ || frame.length > kMaxFrameData) return false;
   if (link_.kind == LinkKind::kClassicCan && (fd || frame.length > kClassicFrameData)) return false;
   if (link_.kind == LinkKind::kCanFd && !fd && frame.length > kClassicFrameData) return false;
-  const int64_t now = clock_();
+  const int64_t now = Now();
   AdvanceTo(now);
   // The request has the wire at the first gap long enough for it.
   wire_.Forget(now);
@@ -66,7 +66,7 @@ bool SimulatedBus::Send(const CanFrame& frame, bool fd) {
 bool SimulatedBus::Receive(CanFrame& frame, bool& fd) {
   std::lock_guard lock(mutex_);
   if (!open_) return false;
-  const int64_t now = clock_();
+  const int64_t now = Now();
   AdvanceTo(now);
   if (toTool_.empty() || toTool_.top().atUs > now) return false;
   frame = toTool_.top().frame;
@@ -97,13 +97,13 @@ int64_t SimulatedBus::UntilNextFrameUs() const {
   std::lock_guard lock(mutex_);
   const int64_t due = NextDueUs();
   if (!open_ || due == INT64_MAX) return INT64_MAX;
-  return std::max<int64_t>(0, due - clock_());
+  return std::max<int64_t>(0, due - Now());
 }
 
 WaitOutcome SimulatedBus::WaitForFrame(const WakeSignal& wake, std::chrono::microseconds timeout) {
   {
     std::lock_guard lock(mutex_);
-    const int64_t now = clock_();
+    const int64_t now = Now();
     if (open_ && NextDueUs() <= now) return WaitOutcome::kReady;
     SetReaderWakeUp(now);
     readerWaiting_ = true;
@@ -112,7 +112,31 @@ WaitOutcome SimulatedBus::WaitForFrame(const WakeSignal& wake, std::chrono::micr
   const WaitOutcome outcome = WaitReadable(due_.Descriptor(), wake, timeout, noCause, dueNow_.Descriptor());
   std::lock_guard lock(mutex_);
   readerWaiting_ = false;
+  if (config_.onTimeDelivery) HoldBackForLateWakeUp();
   return outcome == WaitOutcome::kTimedOut ? WaitOutcome::kReady : outcome;
+}
+
+int64_t SimulatedBus::Now() const {
+  lastNowUs_ = std::max(lastNowUs_, clock_() - heldBackUs_);
+  return lastNowUs_;
+}
+
+int64_t SimulatedBus::NowUs() const {
+  std::lock_guard lock(mutex_);
+  return Now();
+}
+
+int64_t SimulatedBus::HeldBackUs() const {
+  std::lock_guard lock(mutex_);
+  return heldBackUs_;
+}
+
+void SimulatedBus::HoldBackForLateWakeUp() {
+  if (readerWakeUpUs_ == INT64_MAX) return;
+  // Back to the frame's due time, or to the latest bus time anybody was given
+  // meanwhile (a send from another thread), whichever is later.
+  const int64_t late = clock_() - heldBackUs_ - std::max(readerWakeUpUs_, lastNowUs_);
+  if (late > 0) heldBackUs_ += late;
 }
 
 bool SimulatedBus::ReaderWaiting() const {

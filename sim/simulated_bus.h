@@ -46,6 +46,12 @@ class SimulatedBus {
   bool Send(const CanFrame& frame, bool fd);
   bool Receive(CanFrame& frame, bool& fd);
 
+  // The bus clock: the wall clock, less what the bench held back for its own
+  // late wake-ups when delivering on time (BenchConfig::onTimeDelivery).
+  int64_t NowUs() const;
+  // How much the bus clock has been held back so far.
+  int64_t HeldBackUs() const;
+
   // Microseconds until the next frame for the tool falls due: 0 when one is
   // due now, INT64_MAX when none is coming until somebody sends.
   int64_t UntilNextFrameUs() const;
@@ -81,6 +87,11 @@ class SimulatedBus {
     bool operator>(const Delivery& other) const { return atUs != other.atUs ? atUs > other.atUs : order > other.order; }
   };
 
+  // The bus clock under mutex_; never going back, also across a hold.
+  int64_t Now() const;
+  // A reader that slept in WaitForFrame is back: what its wake-up came later
+  // than the frame it slept for is the bench's own delay, not the tool's.
+  void HoldBackForLateWakeUp();
   void AdvanceTo(int64_t nowUs);
   // The soonest the next frame for the tool can be there: a queued frame's
   // time, or a stream's next frame after its time on the wire; under mutex_.
@@ -111,6 +122,8 @@ class SimulatedBus {
   std::deque<ReceivedFrame> history_;
   bool readerWaiting_ = false;          // only then does a Send look at the wake-up
   int64_t readerWakeUpUs_ = INT64_MAX;  // when the reader wakes, in bus time
+  int64_t heldBackUs_ = 0;
+  mutable int64_t lastNowUs_ = INT64_MIN;
   DueTimer due_;
   WakeSignal dueNow_;  // raised for a frame due at once: no timer in between
 };
