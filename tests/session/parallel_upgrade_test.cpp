@@ -85,7 +85,7 @@ struct Parallel : testing::Test, UpgradeBatchFrontEnd {
 
   UpgradeRun run;
   ServoProgressEvents events;
-  std::atomic<bool> cancel{false};
+  CancelToken cancel;
   ServoSession session{bench.bus, bench.clock};
   UpgradeBatchSequence batch{session, run, *this, events};
 };
@@ -165,7 +165,7 @@ TEST_F(Parallel, CancelStopsEveryTransferWithoutSuccess) {
     };
     while (!(started() && bench.bench.History().size() > 40) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    cancel = true;
+    cancel.Cancel();
   });
   EXPECT_EQ(Run(AllServos()), BatchState::Cancelled);
   canceller.join();
@@ -219,7 +219,7 @@ void RunBesideFailures(ParallelBesideFailures& t, TransferProtocol protocol) {
     };
     if (sentByVerification.empty() && verified(1) && verified(2) && verified(3))
       sentByVerification = t.bench.bench.History();
-    if (t.events.lines.size() == 3) t.cancel = true;
+    if (t.events.lines.size() == 3) t.cancel.Cancel();
   };
   EXPECT_EQ(t.Run({1, 2, 3, 4, 5, 6}, 1), BatchState::Cancelled);
   QStringList first = t.events.lines.mid(0, 3);
