@@ -329,7 +329,7 @@ FrameCosts DataFrameCosts(const BenchProvider& provider) {
 }
 
 void PrintSpread(const char* what, const Spread& spread) {
-  std::printf("  %-58s p50 %6.1f us, p99 %6.1f us, mean %6.1f us\n", what, spread.p50, spread.p99, spread.mean);
+  std::printf("  %-64s p50 %6.1f us, p99 %6.1f us, mean %6.1f us\n", what, spread.p50, spread.p99, spread.mean);
 }
 
 double CommandFloorMs(const sim::LinkConfig& link, const UpgradeImage& image, bool ackFd) {
