@@ -80,10 +80,10 @@ CVornixPCToolsDlg::CVornixPCToolsDlg(MainWindowContext context, QWidget* parent)
       servoListBox_(std::make_unique<ServoListBox>(*this)),
       session_(std::make_unique<ServoSession>(bus_, clock_, *servoListBox_)),
       responses_(std::make_unique<ResponseState>(bus_, context.telemetryPort, session_->Roster())),
-      rxPacer_([this] {
-        bus_.RxNotifyHandled();
-        OnRxNotify();
-      }),
+      rxPacer_({.release = [this] { bus_.RxNotifyHandled(); },
+                .dispatch = [this] { OnRxNotify(); },
+                .unread = [this] { return bus_.Receive().UnreadCount(); },
+                .frameByFrame = [this] { return session_->SequenceRunning(); }}),
       channels_(context.channels),
       files_(context.files),
       canInterfaces_(std::move(context.canInterfaces)),
@@ -337,7 +337,7 @@ bool CVornixPCToolsDlg::eventFilter(QObject* watched, QEvent* event) {
 
 bool CVornixPCToolsDlg::event(QEvent* event) {
   if (event->type() == WM_RX_NOTIFY) {
-    rxPacer_.OnNotify(session_->SequenceRunning());
+    rxPacer_.OnNotify();
     return true;
   }
   if (event->type() == WM_LINK_LOST) {

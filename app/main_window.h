@@ -30,6 +30,7 @@
 #include "session/factory_sequence.h"
 #include "session/id_change_sequence.h"
 #include "session/lock_test_sequence.h"
+#include "session/mit_sine_run.h"
 #include "session/one_key_test_sequence.h"
 #include "session/register_read_sequence.h"
 #include "session/servo_session.h"
@@ -372,7 +373,8 @@ class CVornixPCToolsDlg : public QDialog {
   std::unique_ptr<ScanSequence> scan_;
   std::function<void()> scanEnded_;  // what follows the running scan (the batch's report)
   std::unique_ptr<RegisterReadSequence> registerRead_;
-  int registerReadRow_ = 0;  // the row whose read runs
+  int registerReadRow_ = 0;                 // the row whose read runs
+  std::unique_ptr<MitSineRun> mitSine_;     // started and stopped by the MIT test dialog
   std::unique_ptr<SequenceTicker> ticker_;  // ticks the sequence that runs
   std::vector<int> disabledForSequence_;    // the bus controls it disabled, enabled again at its end
   int oneKeyTimeoutMs_ = op_policy::kRotationTimeoutMs;

@@ -29,7 +29,7 @@ class MainWindowDialogHost : public ServoDialogHost {
   MessageSink& Messages() override { return w_.messages_; }
   QString ExecutableFolder() override { return w_.executableFolder_; }
   void StopAnglePrinting() override { w_.StopAnglePrint(); }
-  std::shared_ptr<CancelToken> BeginSenderRun() override { return w_.Session().BeginSenderRun(); }
+  MitSineRun& MitSine() override { return *w_.mitSine_; }
 
  private:
   CVornixPCToolsDlg& w_;
@@ -37,6 +37,7 @@ class MainWindowDialogHost : public ServoDialogHost {
 
 void CVornixPCToolsDlg::ConnectServoDialogHandlers() {
   dialogHost_ = std::make_unique<MainWindowDialogHost>(*this);
+  mitSine_ = std::make_unique<MitSineRun>(*session_);
   connect(controls_->As<QAbstractButton>(kMitButton), &QAbstractButton::clicked, this, [this] { OpenMitTest(); });
   connect(controls_->As<QAbstractButton>(kDogAngleButton), &QAbstractButton::clicked, this,
           [this] { OpenDogSetAngle(); });

@@ -164,15 +164,15 @@ void CVornixPCToolsDlg::LockTest(LockTarget target) {
 }
 
 void CVornixPCToolsDlg::EndLockTest() {
-  const bool cancelled = session_->SequenceCancelled();
   session_->EndSequence();
   EnableBusControls();
-  if (cancelled) {
+  if (lockTest_->Cancelled()) {
     controls_->SetText(kStatusLabel, QString::fromUtf8(op_texts::kOperationCancelled));
     return;
   }
   const bool plus = lockTest_->Target() == LockTarget::Plus178;
   ShowVerdict(plus ? kLockPlusLabel : kLockMinusLabel, lockTest_->Reading().verdict);
+  if (lockTest_->Reading().linkFailed) controls_->SetText(kStatusLabel, QString::fromUtf8(op_texts::kCheckLink));
 }
 
 void CVornixPCToolsDlg::WriteTestReport(OneKeyTestRecord& record) {

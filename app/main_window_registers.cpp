@@ -51,7 +51,9 @@ void CVornixPCToolsDlg::EndRegisterRead() {
     controls_->SetText(kStatusLabel, QString::fromUtf8(op_texts::kOperationCancelled));
     return;
   }
-  if (!result.answered) {
+  if (result.linkFailed) {
+    controls_->SetText(kStatusLabel, QString::fromUtf8(op_texts::kCheckLink));
+  } else if (!result.answered) {
     char text[128];
     std::snprintf(text, sizeof text, op_texts::kRegisterNoAnswer, address.servo, address.reg, address.sub);
     events_->Status(text);

@@ -143,7 +143,7 @@ void CVornixPCToolsDlg::EndIdChange() {
   members_.versionText = result.confirmed ? QString::fromStdString(result.versionText)
                                           : QString::fromUtf8(op_texts::kIdChangeFailed);
   UpdateData(false);
-  if (!idChange_->Cancelled()) ScanDevices();
+  if (!idChange_->Cancelled() && !result.linkFailed) ScanDevices();
 }
 
 void CVornixPCToolsDlg::RunFactoryOperation(FactoryOperation operation) {
@@ -157,7 +157,7 @@ void CVornixPCToolsDlg::EndFactoryOperation() {
   EnableBusControls();
   const FactoryResult& result = factory_->Result();
   members_.selectedServoId = result.servoId;
-  if (result.success && !result.cancelled) ScanDevices();
+  if (result.success && !result.cancelled && !result.linkFailed) ScanDevices();
   UpdateData(false);
 }
 

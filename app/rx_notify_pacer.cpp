@@ -9,26 +9,48 @@ int64_t RxNotifyPacer::SteadyMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-RxNotifyPacer::RxNotifyPacer(std::function<void()> handle, Clock clock)
-    : handle_(std::move(handle)), clock_(std::move(clock)) {
+RxNotifyPacer::RxNotifyPacer(Window window, Clock clock) : window_(std::move(window)), clock_(std::move(clock)) {
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer_, &QTimer::timeout, [this] { HandleNow(); });
+  QObject::connect(&timer_, &QTimer::timeout, [this] { OnPeriodEnd(); });
 }
 
-void RxNotifyPacer::OnNotify(bool now) {
-  const int64_t since = clock_() - lastMs_;
-  if (now || since >= kRxDispatchPeriodMs) {
+void RxNotifyPacer::OnNotify() {
+  if (window_.frameByFrame()) {
     timer_.stop();
-    HandleNow();
-  } else if (!timer_.isActive()) {
+    ReleaseAndDispatch();
+    return;
+  }
+  if (timer_.isActive()) return;  // a handling is due anyway
+  const int64_t since = clock_() - lastMs_;
+  if (since >= kRxDispatchPeriodMs) {
+    Dispatch();
+    timer_.start(kRxDispatchPeriodMs);
+  } else {
     timer_.start(int(kRxDispatchPeriodMs - since));
   }
 }
 
-void RxNotifyPacer::HandleNow() {
+// The notification is still pending: frames that came during the period are
+// in the ring, unannounced.
+void RxNotifyPacer::OnPeriodEnd() {
+  if (window_.frameByFrame() || window_.unread() == unreadAfterDispatch_) {
+    ReleaseAndDispatch();  // a frame stored before the release is taken here, one after it posts anew
+    return;
+  }
+  Dispatch();
+  timer_.start(kRxDispatchPeriodMs);
+}
+
+void RxNotifyPacer::Dispatch() {
   lastMs_ = clock_();
-  handle_();
+  window_.dispatch();
+  unreadAfterDispatch_ = window_.unread();
+}
+
+void RxNotifyPacer::ReleaseAndDispatch() {
+  window_.release();
+  Dispatch();
 }
 
 }  // namespace vornix

@@ -54,7 +54,7 @@ std::string Hex(std::string_view bytes) {
 
 class Runner {
  public:
-  Runner(Link& link, const std::atomic<bool>& cancel, const Output& output)
+  Runner(Link& link, const CancelToken& cancel, const Output& output)
       : link_(link),
         context_{link.Bus(), clock_, &cancel},
         session_(link.Bus(), clock_),
@@ -156,7 +156,7 @@ class Runner {
                                 : std::string(op_texts::kIdChangeFailed)) +
               "\n";
     // After a refused frame or over a lost link nothing more goes out.
-    if (session_.SequenceLinkFault() == ServoSession::LinkFault::kNone) ScanInto("servos");
+    if (!result.linkFailed) ScanInto("servos");
     return result.confirmed ? kExitOk : kExitFailed;
   }
 
@@ -171,8 +171,8 @@ class Runner {
       document_["status"] = events_.statuses.back();
       table_ += TableLine(events_.statuses.back());
     }
-    if (result.success && !result.cancelled) ScanInto("servos");
-    return result.success ? kExitOk : kExitFailed;
+    if (result.success && !result.cancelled && !result.linkFailed) ScanInto("servos");
+    return result.success && !result.linkFailed ? kExitOk : kExitFailed;
   }
 
   void Spin(int servo, const std::string& action) {
@@ -300,7 +300,7 @@ class Runner {
 
 }  // namespace
 
-int RunCommand(const Command& command, Link& link, const std::atomic<bool>& cancel, const Output& output) {
+int RunCommand(const Command& command, Link& link, const CancelToken& cancel, const Output& output) {
   if (command.name == "test") return RunProductionTest(command, link, cancel, output);
   return Runner(link, cancel, output).Run(command);
 }

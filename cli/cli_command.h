@@ -2,7 +2,6 @@
 // One command of the command line, read from its arguments, and how it runs
 // on an open link.
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "cli/cli_link.h"
 #include "cli/cli_mit.h"
+#include "transport/cancel_token.h"
 
 namespace vornix::cli {
 
@@ -63,6 +63,6 @@ struct Output {
 };
 
 // Runs the command and prints its result to stdout; returns the exit status.
-int RunCommand(const Command& command, Link& link, const std::atomic<bool>& cancel, const Output& output);
+int RunCommand(const Command& command, Link& link, const CancelToken& cancel, const Output& output);
 
 }  // namespace vornix::cli

@@ -2,6 +2,7 @@
 
 #include "ops/action_frame.h"
 #include "ops/hex_text.h"
+#include "ops/op_texts.h"
 #include "ops/register_access.h"
 #include "session/register_read_sequence.h"
 
@@ -26,7 +27,7 @@ std::optional<std::vector<uint8_t>> WholeHexBytes(const std::string& text, size_
   return std::move(parsed.bytes);
 }
 
-int RunRegisterCommand(const Command& c, ServoSession& session, const std::atomic<bool>* cancel, CliEvents& events,
+int RunRegisterCommand(const Command& c, ServoSession& session, const CancelToken* cancel, CliEvents& events,
                        nlohmann::json& document, std::string& table) {
   const RegisterAddress address{c.servo, c.reg, c.sub};
   document["servo"] = c.servo;
@@ -45,7 +46,10 @@ int RunRegisterCommand(const Command& c, ServoSession& session, const std::atomi
   document["identifier"] = result.identifier;
   document["answered"] = result.answered;
   document["value"] = RegisterValueText(result.bytes);
-  table += result.answered ? RegisterValueText(result.bytes) + "\n" : "no answer\n";
+  if (result.linkFailed) document["link_failed"] = true;
+  table += result.answered     ? RegisterValueText(result.bytes) + "\n"
+           : result.linkFailed ? std::string(op_texts::kCheckLink) + "\n"
+                               : "no answer\n";
   return result.answered ? kExitOk : kExitFailed;
 }
 

@@ -23,8 +23,8 @@ std::optional<std::vector<uint8_t>> WholeHexBytes(const std::string& text, size_
 // "reg read" and "reg write": the result goes into `document` and `table`;
 // returns the exit status. The read is the session's sequence; `cancel`
 // (Ctrl+C) ends it.
-int RunRegisterCommand(const Command& command, ServoSession& session, const std::atomic<bool>* cancel,
-                       CliEvents& events, nlohmann::json& document, std::string& table);
+int RunRegisterCommand(const Command& command, ServoSession& session, const CancelToken* cancel, CliEvents& events,
+                       nlohmann::json& document, std::string& table);
 // "action": the six targets of one action row in the mode given.
 int RunActionCommand(const Command& command, const OpContext& context, CliEvents& events, nlohmann::json& document,
                      std::string& table);

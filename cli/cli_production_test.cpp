@@ -22,14 +22,14 @@ nlohmann::json Angle(const std::optional<int>& angle) { return angle ? nlohmann:
 
 }  // namespace
 
-int RunProductionTest(const Command& command, Link& link, const std::atomic<bool>& cancel, const Output& output) {
+int RunProductionTest(const Command& command, Link& link, const CancelToken& cancel, const Output& output) {
   OpClock clock;
   ServoSession session(link.Bus(), clock);
   SendAccount account(link.Bus());
   if (!output.json) std::cerr << "one-key test of servo " << command.servo << "...\n";
   OneKeyTestRecord record = RunOneKeyTest(session, command.servo, &cancel);
   record.servo = command.servo;
-  record.cancelled = record.cancelled || cancel.load();  // Ctrl+C as the test ended
+  record.cancelled = record.cancelled || cancel.Cancelled();  // Ctrl+C as the test ended
   record.toolVersion = kVersion;
   record.testedOn = link.Describe();
   record.production = {command.serial, command.operatorName, command.station};

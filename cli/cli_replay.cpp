@@ -5,7 +5,7 @@
 
 namespace vornix::cli {
 
-int RunReplay(const Command& c, ServoSession& session, const std::atomic<bool>& cancel, OpEvents& events,
+int RunReplay(const Command& c, ServoSession& session, const CancelToken& cancel, OpEvents& events,
               nlohmann::json& document, std::string& table) {
   ScriptRunState state;
   state.looping = c.loop;

@@ -1,7 +1,6 @@
 #pragma once
 // vornix-cli replay: a command script on the bus, as the window's "执行" runs it.
 
-#include <atomic>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -13,7 +12,7 @@ namespace vornix::cli {
 
 // Runs the replay as the session's script run to its end (or until
 // `cancel`); fills the result document and the table, and returns the exit status.
-int RunReplay(const Command& command, ServoSession& session, const std::atomic<bool>& cancel, OpEvents& events,
+int RunReplay(const Command& command, ServoSession& session, const CancelToken& cancel, OpEvents& events,
               nlohmann::json& document, std::string& table);
 
 // --dry-run: prints what each line yields, sends nothing and needs no adapter.

@@ -47,7 +47,8 @@ void BusMonitorTable::Show(const BusMonitor& monitor, int64_t nowUs) {
   rows_.resize(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) rows_[i] = {rows[i], BusMonitor::RatePerSecond(rows[i], nowUs)};
   if (rows.size() > before) endInsertRows();
-  if (before > 0) emit dataChanged(index(0, 0), index(int(before) - 1, kColumns - 1));
+  // A row's direction, identifier and format are its key: only the columns after them change.
+  if (before > 0) emit dataChanged(index(0, kCount), index(int(before) - 1, kColumns - 1));
 }
 
 QVariant BusMonitorTable::data(const QModelIndex& index, int role) const {

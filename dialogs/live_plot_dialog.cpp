@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kChartTickMs = 50;  // four charts in turn: each five times a second
 constexpr int kMaxWindowSeconds = 60;
+// One smallest-largest pair of points per two pixel columns: a one-pixel line
+// looks the same, and Qt Charts lays out and strokes half the points.
+constexpr int kColumnsPerSlice = 2;
 
 const char* const kTitles[kPlotQuantities] = {"位置", "速度", "电流", "力"};
 const char* const kUnits[kPlotQuantities] = {"位置 (°)", "速度 (原始计数)", "电流 (原始计数)", "力 (原始计数)"};
@@ -105,7 +108,10 @@ void LivePlotDialog::SetWindowSeconds(int seconds) {
   if (window_->value() != seconds) window_->setValue(seconds);  // comes back here once more
   if (samples_.WindowSeconds() == seconds) return;
   samples_.SetWindowSeconds(seconds);
-  for (Chart& c : charts_) c.time->setRange(-seconds, 0);
+  for (Chart& c : charts_) {
+    c.time->setRange(-seconds, 0);
+    for (auto& [servo, curve] : c.curves) curve.points.Clear();  // the rings are new
+  }
   Redraw();
 }
 
@@ -114,16 +120,15 @@ void LivePlotDialog::SetPaused(bool paused) {
   SetTicking(!paused);
 }
 
-QLineSeries* LivePlotDialog::CurveOf(Chart& chart, int servoId) {
-  QLineSeries*& curve = chart.curves[servoId];
-  if (curve) return curve;
-  curve = new QLineSeries(chart.chart);
-  curve->setName(QStringLiteral("舵机 %1").arg(servoId));
-  curve->setPen(QPen(ServoColour(int(chart.curves.size()) - 1), 1));  // one pixel: the fast stroke
-  chart.chart->addSeries(curve);
-  curve->attachAxis(chart.time);
-  curve->attachAxis(chart.value);
-  return curve;
+LivePlotDialog::Curve& LivePlotDialog::CurveOf(Chart& chart, int quantity, int servoId) {
+  if (auto it = chart.curves.find(servoId); it != chart.curves.end()) return it->second;
+  auto* line = new QLineSeries(chart.chart);
+  line->setName(QStringLiteral("舵机 %1").arg(servoId));
+  line->setPen(QPen(ServoColour(int(chart.curves.size())), 1));  // one pixel: the fast stroke
+  chart.chart->addSeries(line);
+  line->attachAxis(chart.time);
+  line->attachAxis(chart.value);
+  return chart.curves.emplace(servoId, Curve{line, MinMaxCurve(PlotQuantity(quantity))}).first->second;
 }
 
 void LivePlotDialog::Redraw() {
@@ -142,9 +147,13 @@ void LivePlotDialog::RedrawChart(int quantity) {
   const double from = ShownFromMs();
   Chart& c = charts_[size_t(quantity)];
   const int columns = std::max(100, int(c.chart->plotArea().width()));
+  const double sliceMs = samples_.WindowSeconds() * 1000.0 * kColumnsPerSlice / columns;
   float low = INFINITY, high = -INFINITY;
   for (int servo : samples_.Servos()) {
-    DecimateMinMax(*samples_.Ring(servo), PlotQuantity(quantity), from, shownToMs_, columns, points_);
+    Curve& curve = CurveOf(c, quantity, servo);
+    if (curve.points.SliceMs() != sliceMs) curve.points.SetSliceMs(sliceMs);  // the plot's width changed
+    curve.points.Update(*samples_.Ring(servo), from);
+    curve.points.Points(from, shownToMs_, points_);
     QList<QPointF> line;
     line.reserve(qsizetype(points_.size()));
     for (const PlotPoint& p : points_) {
@@ -152,7 +161,7 @@ void LivePlotDialog::RedrawChart(int quantity) {
       low = std::min(low, p.value);
       high = std::max(high, p.value);
     }
-    CurveOf(c, servo)->replace(line);
+    curve.line->replace(line);
   }
   if (autoscale_->isChecked() && low <= high) Autoscale(*c.value, low, high);
 }
@@ -170,7 +179,7 @@ void LivePlotDialog::Autoscale(QValueAxis& axis, float low, float high) {
 int LivePlotDialog::CurvePoints(int servoId, PlotQuantity quantity) const {
   const auto& curves = charts_[size_t(quantity)].curves;
   const auto it = curves.find(servoId);
-  return it == curves.end() ? 0 : int(it->second->count());
+  return it == curves.end() ? 0 : int(it->second.line->count());
 }
 
 bool LivePlotDialog::ExportCsv(const QString& path) const {

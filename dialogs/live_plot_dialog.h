@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogs/shown_view.h"
+#include "rx/min_max_curve.h"
 #include "rx/status_samples.h"
 
 class QChart;
@@ -47,14 +48,18 @@ class LivePlotDialog : public ShownView, public StatusSink {
   void Tick() override;
   void RedrawChart(int quantity);
   static void Autoscale(QValueAxis& axis, float low, float high);
+  struct Curve {
+    QLineSeries* line;
+    MinMaxCurve points;
+  };
   struct Chart {
     QChart* chart = nullptr;
     QChartView* view = nullptr;
     QValueAxis* time = nullptr;
     QValueAxis* value = nullptr;
-    std::map<int, QLineSeries*> curves;  // by servo
+    std::map<int, Curve> curves;  // by servo
   };
-  QLineSeries* CurveOf(Chart& chart, int servoId);
+  Curve& CurveOf(Chart& chart, int quantity, int servoId);
   void ChooseCsv();
   void ChoosePng();
   // The window shown: [from, to] in log milliseconds.

@@ -28,14 +28,16 @@ const QString kOneSided = QStringLiteral("单边");
 CDialogMitTest::CDialogMitTest(ServoDialogHost& host, QWidget* parent)
     : QDialog(parent),
       host_(host),
-      controls_(std::make_unique<ControlTable>(this, MitTestGroups(), MitTestControls())),
-      sine_(host.Bus(), host.Clock()) {
+      controls_(std::make_unique<ControlTable>(this, MitTestGroups(), MitTestControls())) {
   setWindowTitle(QStringLiteral("MIT协议测试"));
   ConnectHandlers();
   OnInitDialog();
 }
 
-CDialogMitTest::~CDialogMitTest() { sine_.Stop(); }
+// Its updates come to this dialog: the run must not outlive it.
+CDialogMitTest::~CDialogMitTest() { host_.MitSine().Stop(); }
+
+bool CDialogMitTest::SineRunning() const { return host_.MitSine().Running(); }
 
 std::vector<Binding> CDialogMitTest::Bindings() {
   MitTestFields& f = fields_;
@@ -73,9 +75,10 @@ void CDialogMitTest::OnInitDialog() {
   for (int id : kPersistedEdits) new CFloatEdit(controls_->As<QLineEdit>(id));
   controls_->As<QLineEdit>(kInterval)->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
-  options_.loop.store(false);
-  options_.velocityFeedForward.store(false);
-  options_.torqueFeedForward.store(false);
+  MitSineOptions& options = host_.MitSine().Options();
+  options.loop.store(false);
+  options.velocityFeedForward.store(false);
+  options.torqueFeedForward.store(false);
   settingsPath_ = SettingsFilePath(host_.ExecutableFolder(), QStringLiteral("Mitexe.ini"));
   RestoreControlTexts(*controls_, settingsPath_, kPersistedEdits);
 }
@@ -91,9 +94,10 @@ void CDialogMitTest::ConnectHandlers() {
   click(kExpectedPositionButton, [this] { OnExpectedPosition(); });
   click(kForcedPositionButton, [this] { OnForcedPosition(); });
   click(kSineButton, [this] { OnSine(); });
-  const std::pair<int, std::atomic<bool>*> flags[] = {{kLoop, &options_.loop},
-                                                      {kVelocityFeedForward, &options_.velocityFeedForward},
-                                                      {kTorqueFeedForward, &options_.torqueFeedForward}};
+  MitSineOptions& options = host_.MitSine().Options();
+  const std::pair<int, std::atomic<bool>*> flags[] = {{kLoop, &options.loop},
+                                                      {kVelocityFeedForward, &options.velocityFeedForward},
+                                                      {kTorqueFeedForward, &options.torqueFeedForward}};
   for (const auto& [id, option] : flags)
     connect(controls_->As<QAbstractButton>(id), &QAbstractButton::clicked, this,
             [flag = option](bool on) { flag->store(on); });
@@ -150,7 +154,8 @@ void CDialogMitTest::OnExpectedPosition() { SendPositionFrame(MitExpectedPositio
 void CDialogMitTest::OnForcedPosition() { SendPositionFrame(MitForcedPositionBytes); }
 
 void CDialogMitTest::OnSine() {
-  if (!ReadFields() || sine_.Running() || !SelectedServoAddressable()) return;
+  MitSineRun& sine = host_.MitSine();
+  if (!ReadFields() || sine.Running() || !SelectedServoAddressable()) return;
   MitSineSettings settings;
   settings.servo = host_.SelectedServoId();
   settings.channels = fields_.channels;
@@ -164,13 +169,17 @@ void CDialogMitTest::OnSine() {
   if (const std::optional<MitSineProblem> problem = CheckMitSine(settings))
     return ShowBadField(*problem == MitSineProblem::Range1 ? kRange1 : kRange2);
   const unsigned run = ++sineRun_;
-  // Runs on the worker's thread: what it sent is shown on this one, and only
-  // while this dialog exists.
+  // Both run on the run's thread: what it sent is shown on this one, and
+  // only while this dialog exists; its end gives the session's slot back here.
   auto observer = [this, run](const MitSineUpdate& update) {
     QMetaObject::invokeMethod(
         this, [this, run, update] { ApplySineUpdate(update, run); }, Qt::QueuedConnection);
   };
-  if (!sine_.Start(settings, options_, observer, host_.BeginSenderRun()))
+  auto ended = [this] {
+    QMetaObject::invokeMethod(
+        this, [this] { host_.MitSine().Finish(); }, Qt::QueuedConnection);
+  };
+  if (sine.Start(settings, observer, ended) == MitSineStart::ThreadFailed)
     host_.Messages().ShowMessage(this, QString::fromUtf8(op_texts::kThreadFailed));
 }
 
@@ -187,7 +196,7 @@ void CDialogMitTest::ApplySineUpdate(const MitSineUpdate& update, unsigned run) 
 void CDialogMitTest::EndTest(bool saveSettings) {
   if (ended_) return;
   ended_ = true;
-  sine_.Stop();
+  host_.MitSine().Stop();
   ++sineRun_;  // what the stopped run still had queued is not shown
   if (saveSettings) SaveControlTexts(*controls_, settingsPath_, host_.ExecutableFolder(), kPersistedEdits, host_.Messages(), this);
   // Whatever the fields hold: the servo must not be left holding torque.

@@ -2,9 +2,10 @@
 // The MIT protocol test dialog (dialog 132, "MIT协议测试"): drives the servo
 // selected in the main window with MIT command frames (motion setpoints,
 // motor mode, position) and runs the sine test. Its nineteen float edits are
-// kept in Mitexe.ini when it is closed by its close box. However it ends
-// (close box, Escape, "退出测试"), a running sine test is stopped and joined
-// first and the servo is taken out of motor mode.
+// kept in Mitexe.ini when it is closed by its close box. The sine test is a
+// run of the session's: the dialog starts it with its fields and shows what
+// it sent. However the dialog ends (close box, Escape, "退出测试"), a running
+// sine test is stopped first and the servo is taken out of motor mode.
 
 #include <QDialog>
 #include <QString>
@@ -14,6 +15,7 @@
 #include "dialogs/data_exchange.h"
 #include "ops/mit_command.h"
 #include "ops/mit_sine.h"
+#include "session/mit_sine_run.h"
 
 namespace vornix {
 
@@ -40,7 +42,7 @@ class CDialogMitTest : public QDialog {
   ControlTable& Controls() { return *controls_; }
   const MitTestFields& Fields() const { return fields_; }
   const QString& SettingsPath() const { return settingsPath_; }
-  bool SineRunning() const { return sine_.Running(); }
+  bool SineRunning() const;
 
   // The buttons.
   void OnMotion();            // 1089 "运动"
@@ -75,8 +77,6 @@ class CDialogMitTest : public QDialog {
   std::unique_ptr<ControlTable> controls_;
   MitTestFields fields_;
   QString settingsPath_;
-  MitSineOptions options_;
-  MitSineWorker sine_;
   unsigned sineRun_ = 0;  // updates of an earlier run are not shown
   bool closingByBox_ = false;
   bool ended_ = false;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 namespace vornix {
 namespace {
@@ -33,15 +34,30 @@ void Fill(QChart& chart, const RotationTrace& trace, const QString& title) {
   auto* line = new QLineSeries(&chart);
   line->setName(QStringLiteral("拟合直线"));
   line->setPen(QPen(QColor(214, 39, 40), 2, Qt::DashLine));
-  QList<QPointF> all, window, fitted;
+  auto* deviation = new QLineSeries(&chart);
+  deviation->setName(QStringLiteral("偏差"));
+  deviation->setPen(QPen(QColor(44, 160, 44), 1));
+  auto* largest = new QScatterSeries(&chart);
+  largest->setName(QStringLiteral("最大偏差"));
+  largest->setMarkerSize(9);
+  largest->setColor(QColor(148, 103, 189));
+  largest->setBorderColor(QColor(148, 103, 189));
+  QList<QPointF> all, window, fitted, deviations;
+  QPointF worst;
   for (size_t i = 0; i < trace.samples.size(); ++i) all.append(QPointF(double(i), trace.samples[i]));
   if (const RotationAnalysis* a = trace.analysis; a && a->start < a->end) {
-    for (int j = a->start; j < a->end; ++j) window.append(QPointF(j, trace.samples[size_t(j)]));
+    for (int j = a->start; j < a->end; ++j) {
+      window.append(QPointF(j, trace.samples[size_t(j)]));
+      deviations.append(QPointF(j, RotationDeviationAt(*a, trace.samples, j)));
+      if (std::abs(deviations.back().y()) > std::abs(worst.y()) || deviations.size() == 1) worst = deviations.back();
+    }
     fitted = {QPointF(a->start, RotationLineAt(*a, a->start)), QPointF(a->end - 1, RotationLineAt(*a, a->end - 1))};
   }
   samples->replace(all);
   judged->replace(window);
   line->replace(fitted);
+  deviation->replace(deviations);
+  if (!deviations.isEmpty()) largest->append(worst);
   auto* x = new QValueAxis(&chart);
   x->setTitleText(QStringLiteral("采样序号"));
   x->setLabelFormat(QStringLiteral("%d"));
@@ -49,13 +65,20 @@ void Fill(QChart& chart, const RotationTrace& trace, const QString& title) {
   auto* y = new QValueAxis(&chart);
   y->setTitleText(QStringLiteral("位置 (计数)"));
   y->setRange(0, 4095);
+  // The deviations on an axis of their own, on the right, centred on 0.
+  auto* off = new QValueAxis(&chart);
+  off->setTitleText(QStringLiteral("偏差 (计数)"));
+  const double reach = std::max(4.0, std::abs(worst.y()) * 1.2);
+  off->setRange(-reach, reach);
   chart.addAxis(x, Qt::AlignBottom);
   chart.addAxis(y, Qt::AlignLeft);
-  for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(samples), static_cast<QAbstractSeries*>(judged),
-                                  static_cast<QAbstractSeries*>(line)}) {
+  chart.addAxis(off, Qt::AlignRight);
+  for (QXYSeries* series :
+       {static_cast<QXYSeries*>(samples), static_cast<QXYSeries*>(judged), static_cast<QXYSeries*>(line),
+        static_cast<QXYSeries*>(deviation), static_cast<QXYSeries*>(largest)}) {
     chart.addSeries(series);
     series->attachAxis(x);
-    series->attachAxis(y);
+    series->attachAxis(series == deviation || series == largest ? off : y);
   }
 }
 
@@ -106,6 +129,13 @@ int RotationPlotDialog::Points(int direction, int series) const {
   const QList<QAbstractSeries*> all = charts_[size_t(direction)]->series();
   if (series < 0 || series >= all.size()) return 0;
   return int(static_cast<QXYSeries*>(all[series])->count());
+}
+
+QPointF RotationPlotDialog::LargestDeviation(int direction) const {
+  const QList<QAbstractSeries*> all = charts_[size_t(direction)]->series();
+  if (all.size() < 5) return {};
+  const auto* largest = static_cast<QXYSeries*>(all[4]);
+  return largest->count() ? largest->at(0) : QPointF();
 }
 
 }  // namespace vornix

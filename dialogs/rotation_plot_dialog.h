@@ -1,9 +1,12 @@
 #pragma once
 // "旋转测试图": after each one-key test, the positions each direction
-// collected, the samples the analysis judged, and the line it measured them
-// against, one chart per direction; the picture also goes to a PNG file.
+// collected, the samples the analysis judged, the line it measured them
+// against and each judged sample's deviation from it (with the largest, the
+// one the verdict rests on), one chart per direction; the picture also goes
+// to a PNG file.
 
 #include <QDialog>
+#include <QPointF>
 #include <array>
 #include <span>
 
@@ -27,8 +30,11 @@ class RotationPlotDialog : public QDialog {
 
   void Show(const RotationTrace& forward, const RotationTrace& reverse, const QString& caption);
   bool SavePng(const QString& path);
-  // Points of the samples, judged samples and line series of a direction (0 forward, 1 reverse).
+  // Points of the samples, judged samples, line, deviation and largest
+  // deviation series of a direction (0 forward, 1 reverse).
   int Points(int direction, int series) const;
+  // The largest deviation's sample number and size in counts (0, 0 without one).
+  QPointF LargestDeviation(int direction) const;
 
  private:
   std::array<QChart*, 2> charts_{};

@@ -2,17 +2,16 @@
 // The main window as the secondary dialogs (MIT test, quadruped joints) see
 // it: the bus and clock their frames and waits go through, the servo selected
 // there, the folder of the settings files, the message boxes, the switch
-// that stops the status stream when a dialog opens, and the session's cancel
-// for a run a dialog starts.
+// that stops the status stream when a dialog opens, and the session's MIT
+// sine run, which a dialog starts and stops.
 
 #include <QString>
-#include <memory>
 
 namespace vornix {
 
-class CancelToken;
 class FrameBus;
 class MessageSink;
+class MitSineRun;
 class OpClock;
 
 class ServoDialogHost {
@@ -25,8 +24,8 @@ class ServoDialogHost {
   virtual QString ExecutableFolder() = 0;
   // Switches angle printing off, whatever its state, and clears its flag.
   virtual void StopAnglePrinting() = 0;
-  // A fresh cancel of the session for a run that only sends (the MIT sine).
-  virtual std::shared_ptr<CancelToken> BeginSenderRun() = 0;
+  // The session's MIT sine run.
+  virtual MitSineRun& MitSine() = 0;
 };
 
 }  // namespace vornix

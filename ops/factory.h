@@ -13,6 +13,9 @@ struct FactoryResult {
   bool success = false;  // either reply came: the code, or the servo's confirmation
   int servoId = 0;       // the servo's ID afterwards: it may answer under its factory ID
   bool cancelled = false;
+  // A frame refused or the link lost ended it: a failure, never a cancel.
+  // After the servo's confirmation the outcome stands, but no scan follows.
+  bool linkFailed = false;
 };
 
 }  // namespace vornix

@@ -15,6 +15,7 @@ struct IdChangeResult {
   bool confirmed = false;
   int servoId = 0;         // the servo's ID afterwards: the confirming reply's, else the one asked
   std::string versionText;  // "%02x.%02x.%02x.%02x" of the confirming reply
+  bool linkFailed = false;  // a frame refused or the link lost ended it: not confirmed, and no scan follows
 };
 
 // A new ID whose low byte addresses every servo (0) or none (255) must never

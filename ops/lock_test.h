@@ -12,6 +12,7 @@ enum class LockTarget { Plus178, Minus178 };
 struct LockReading {
   std::optional<int> angle;  // signed counts, 4096 per turn; nothing when it did not answer
   uint8_t verdict = 0;       // 1 pass, 2 fail
+  bool linkFailed = false;   // a frame refused or the link lost ended the test: it failed
 };
 
 inline constexpr int kLockTargetCounts = 2025;  // 178 degrees

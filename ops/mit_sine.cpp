@@ -1,12 +1,7 @@
 #include "ops/mit_sine.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <system_error>
 
 namespace vornix {
 namespace {
@@ -27,9 +22,8 @@ float Centre(const MitSineSettings& s) { return (s.range1 + s.range2) * 0.5f; }
 // The run's working state: the snapshot's fields as the run changes them.
 class SineRun {
  public:
-  SineRun(const OpContext& context, const MitSineSettings& settings, const MitSineObserver& observer,
-          const CancelToken* cancel)
-      : context_(context), s_(settings), observer_(observer), cancel_(cancel) {}
+  SineRun(const OpContext& context, const MitSineSettings& settings, const MitSineObserver& observer)
+      : context_(context), s_(settings), observer_(observer) {}
 
   MitSineResult Run(const MitSineOptions& options) {
     const float amplitude = Amplitude(s_), centre = Centre(s_);
@@ -90,7 +84,7 @@ class SineRun {
   float& Target(MitChannelIndex i) { return Channel(s_.channels, i).target; }
 
   bool Wait(int ms) {
-    if (cancel_ ? context_.clock.SleepMs(ms, *cancel_) : context_.Sleep(ms)) return true;
+    if (context_.Sleep(ms)) return true;
     result_.cancelled = true;
     return false;
   }
@@ -111,7 +105,6 @@ class SineRun {
   const OpContext& context_;
   MitSineSettings s_;
   const MitSineObserver& observer_;
-  const CancelToken* cancel_;
   MitSineResult result_;
 };
 
@@ -129,35 +122,9 @@ std::optional<MitSineProblem> CheckMitSine(const MitSineSettings& s) {
 }
 
 MitSineResult RunMitSine(const OpContext& context, const MitSineSettings& settings, const MitSineOptions& options,
-                         const MitSineObserver& observer, const CancelToken* cancel) {
+                         const MitSineObserver& observer) {
   if (CheckMitSine(settings)) return {};
-  return SineRun(context, settings, observer, cancel).Run(options);
-}
-
-bool MitSineWorker::Start(const MitSineSettings& settings, const MitSineOptions& options, MitSineObserver observer,
-                          std::shared_ptr<CancelToken> cancel) {
-  if (running_.load()) return true;
-  if (thread_.joinable()) thread_.join();  // the last run has ended: its thread only remains to be collected
-  cancel_ = cancel ? std::move(cancel) : std::make_shared<CancelToken>();
-  running_.store(true);
-  try {
-    thread_ = std::thread([this, settings, &options, observer = std::move(observer), token = cancel_] {
-      // One step above normal where the system allows it; silently left otherwise.
-      setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), -1);
-      RunMitSine(OpContext{bus_, clock_, &token->Flag()}, settings, options, observer, token.get());
-      running_.store(false);
-    });
-  } catch (const std::system_error&) {
-    running_.store(false);
-    return false;
-  }
-  return true;
-}
-
-void MitSineWorker::Stop() {
-  if (cancel_) cancel_->Cancel();
-  if (thread_.joinable()) thread_.join();
-  running_.store(false);
+  return SineRun(context, settings, observer).Run(options);
 }
 
 }  // namespace vornix

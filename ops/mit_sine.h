@@ -4,18 +4,16 @@
 // optional velocity and torque feed-forward, and brings the motion to rest
 // with a short velocity ramp. It works on a snapshot of its settings taken at
 // the start; the three options it reads at every step come through atomics,
-// and what it sends is handed to an observer on its own thread.
+// and what it sends is handed to an observer on the run's thread (the
+// session's run gives it a thread of its own).
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "ops/mit_command.h"
 #include "ops/op_context.h"
-#include "transport/cancel_token.h"
 
 namespace vornix {
 
@@ -62,37 +60,10 @@ struct MitSineResult {
   bool cancelled = false;
 };
 
-// The whole run on the caller's thread: preparation, steps, ramp-down. A
-// cancel (`cancel`, which wakes its waits, or the context's) ends it at
-// once, without the ramp. Settings that CheckMitSine refuses run nothing.
+// The whole run on the caller's thread: preparation, steps, ramp-down. The
+// context's cancel, which wakes its waits, ends it at once, without the
+// ramp. Settings that CheckMitSine refuses run nothing.
 MitSineResult RunMitSine(const OpContext& context, const MitSineSettings& settings, const MitSineOptions& options,
-                         const MitSineObserver& observer, const CancelToken* cancel = nullptr);
-
-// One run at a time on a thread of its own, one step above normal priority
-// where the system allows it.
-class MitSineWorker {
- public:
-  MitSineWorker(FrameBus& bus, const OpClock& clock) : bus_(bus), clock_(clock) {}
-  ~MitSineWorker() { Stop(); }
-  MitSineWorker(const MitSineWorker&) = delete;
-  MitSineWorker& operator=(const MitSineWorker&) = delete;
-
-  bool Running() const { return running_.load(); }
-  // Starts a run unless one is going on (then it does nothing and returns
-  // true); false when the thread could not be created. The settings are
-  // copied; the options must outlive the run. `cancel` is the run's (the
-  // session's, which "全部停止" sets too; a fresh one when none is given).
-  bool Start(const MitSineSettings& settings, const MitSineOptions& options, MitSineObserver observer,
-             std::shared_ptr<CancelToken> cancel = {});
-  // Cancels the run and waits for its thread.
-  void Stop();
-
- private:
-  FrameBus& bus_;
-  const OpClock& clock_;
-  std::shared_ptr<CancelToken> cancel_;  // the run's; its thread holds it too
-  std::atomic<bool> running_{false};
-  std::thread thread_;
-};
+                         const MitSineObserver& observer);
 
 }  // namespace vornix

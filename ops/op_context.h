@@ -1,11 +1,11 @@
 #pragma once
 // What every servo operation works with: the bus it sends on and reads the
-// ring of, the clock its waits go through, and the flag that cancels it; and
+// ring of, the clock its waits go through, and the cancel that ends it; and
 // the events through which it tells its caller what today's front end shows.
 
-#include <atomic>
 #include <string_view>
 
+#include "transport/cancel_token.h"
 #include "transport/frame_bus.h"
 #include "transport/op_clock.h"
 
@@ -14,10 +14,11 @@ namespace vornix {
 struct OpContext {
   FrameBus& bus;
   const OpClock& clock;
-  const std::atomic<bool>* cancel = nullptr;  // null: the operation runs to its end
+  const CancelToken* cancel = nullptr;  // null: the operation runs to its end
 
-  bool Cancelled() const { return cancel != nullptr && cancel->load(); }
-  // Blocks for `ms` of the clock's time; false when cancelled before or during it.
+  bool Cancelled() const { return cancel != nullptr && cancel->Cancelled(); }
+  // Blocks for `ms` of the clock's time; false when cancelled before or
+  // during it: a cancel wakes the wait at once.
   bool Sleep(int ms) const {
     if (cancel == nullptr) {
       clock.SleepMs(ms);

@@ -39,6 +39,7 @@ struct RegisterReadResult {
   int64_t identifier = -1;  // -1: refused, nothing sent
   bool answered = false;
   std::vector<uint8_t> bytes;  // of every matching answer, in the order they came
+  bool linkFailed = false;     // a frame refused or the link lost ended the wait
 };
 
 // Each byte as "%02x " (lower-case, a blank after each).

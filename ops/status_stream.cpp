@@ -12,7 +12,7 @@ namespace {
 // After a batch the stream lets the link gather the next one for this long,
 // so a fast stream costs one wake-up and one print per batch, not per frame.
 constexpr int kBatchGatherMs = 20;
-// The longest wait on the ring before the stream looks at its end and cancel flag.
+// The longest wait on the ring before the stream looks at its end and its cancel.
 constexpr int64_t kLongestRingWaitUs = 50000;
 
 bool IsStreamedStatus(const FrameRecord& frame, int servo) {
@@ -42,8 +42,8 @@ int ReadStatusStream(const OpContext& context, int servo, int durationMs,
     }
     count += batch;
     if (batch > 0 && onBatchEnd) onBatchEnd();
-    // One sleep, not cut into slices: a cancel waits at most this long.
-    context.clock.SleepMs(int(std::min<int64_t>(kBatchGatherMs, (end - context.clock.NowUs()) / 1000)));
+    // One sleep, which a cancel wakes at once.
+    context.Sleep(int(std::min<int64_t>(kBatchGatherMs, (end - context.clock.NowUs()) / 1000)));
   }
   return count;
 }

@@ -20,6 +20,10 @@ int16_t RotationLineAt(const RotationAnalysis& r, int j) {
   return int16_t(r.lineBase + ((j - r.lineFrom) * r.lineRise) / r.lineLength);
 }
 
+int RotationDeviationAt(const RotationAnalysis& r, std::span<const int16_t> s, int j) {
+  return s[size_t(j)] - RotationLineAt(r, j);
+}
+
 RotationAnalysis AnalyseRotation(std::span<const int16_t> s, MotionDirection direction) {
   RotationAnalysis r;
   const int n = int(std::min<size_t>(s.size(), kRotationBufferSize));
@@ -52,7 +56,7 @@ RotationAnalysis AnalyseRotation(std::span<const int16_t> s, MotionDirection dir
   std::array<int16_t, kRotationBufferSize> errors{};
   int16_t largest = 0;
   if (a < b) {
-    for (int j = a; j < b; ++j) errors[j] = int16_t(std::abs(RotationLineAt(r, j) - s[j]));
+    for (int j = a; j < b; ++j) errors[j] = int16_t(std::abs(RotationDeviationAt(r, s, j)));
     largest = *std::max_element(errors.begin() + a, errors.begin() + b);
   }
   const auto [low, high] = std::minmax_element(s.begin(), s.end());

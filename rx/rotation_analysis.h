@@ -31,6 +31,9 @@ struct RotationAnalysis {
 
 // The line's value at sample j, in the analysis's own integer arithmetic.
 int16_t RotationLineAt(const RotationAnalysis& analysis, int j);
+// How far sample j lies from that line (the sample minus the line): the
+// result is the largest of these in size over [a, b), against R.
+int RotationDeviationAt(const RotationAnalysis& analysis, std::span<const int16_t> samples, int j);
 
 // `samples` holds N >= 6 positions (at most kRotationBufferSize); `direction`
 // says whether they should rise (forward) or fall (reverse). Stopped finds no run.

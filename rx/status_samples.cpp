@@ -27,6 +27,7 @@ StatusSample SampleOf(double timeMs, const StatusHeader& header) {
 }
 
 void SampleRing::Push(const StatusSample& sample) {
+  ++pushed_;
   if (size_ < samples_.size()) {
     samples_[(first_ + size_++) % samples_.size()] = sample;
     return;
@@ -45,29 +46,6 @@ size_t SampleRing::FirstAtOrAfter(double timeMs) const {
       high = mid;
   }
   return low;
-}
-
-void DecimateMinMax(const SampleRing& ring, PlotQuantity quantity, double fromMs, double toMs, int buckets,
-                    std::vector<PlotPoint>& out) {
-  out.clear();
-  if (buckets < 1 || !(toMs > fromMs)) return;
-  const double width = (toMs - fromMs) / buckets;
-  size_t i = ring.FirstAtOrAfter(fromMs);
-  while (i < ring.Size() && ring.At(i).timeMs <= toMs) {
-    const int bucket = std::min(buckets - 1, int((ring.At(i).timeMs - fromMs) / width));
-    const double bucketEnd = bucket == buckets - 1 ? toMs : fromMs + (bucket + 1) * width;
-    size_t low = i, high = i;
-    // The first sample is the slice's own, whatever rounding says of the slice's end.
-    for (++i; i < ring.Size() && ring.At(i).timeMs <= toMs && (bucket == buckets - 1 || ring.At(i).timeMs < bucketEnd);
-         ++i) {
-      const float v = SampleValue(ring.At(i), quantity);
-      if (v < SampleValue(ring.At(low), quantity)) low = i;
-      if (v > SampleValue(ring.At(high), quantity)) high = i;
-    }
-    const size_t first = std::min(low, high), second = std::max(low, high);
-    out.push_back({ring.At(first).timeMs, SampleValue(ring.At(first), quantity)});
-    if (second != first) out.push_back({ring.At(second).timeMs, SampleValue(ring.At(second), quantity)});
-  }
 }
 
 void StatusSamples::SetWindowSeconds(int seconds) {

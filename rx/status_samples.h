@@ -1,7 +1,6 @@
 #pragma once
 // The live plots' data: per servo a ring of decoded status samples covering
-// the plot's time window, and the min-max decimation that turns a window of
-// samples into at most two points per pixel column for drawing.
+// the plot's time window.
 
 #include <array>
 #include <cstddef>
@@ -36,6 +35,8 @@ class SampleRing {
   void Push(const StatusSample& sample);
   size_t Size() const { return size_; }
   size_t Capacity() const { return samples_.size(); }
+  // Samples pushed since the ring was made: the one at At(i) is number Pushed() - Size() + i.
+  uint64_t Pushed() const { return pushed_; }
   const StatusSample& At(size_t i) const { return samples_[(first_ + i) % samples_.size()]; }
   // Index of the first sample at or after `timeMs` (Size() when none is).
   size_t FirstAtOrAfter(double timeMs) const;
@@ -43,18 +44,8 @@ class SampleRing {
  private:
   std::vector<StatusSample> samples_;
   size_t first_ = 0, size_ = 0;
+  uint64_t pushed_ = 0;
 };
-
-struct PlotPoint {
-  double timeMs;
-  float value;
-};
-
-// For each of `buckets` equal slices of [fromMs, toMs], the slice's smallest
-// and largest value in the order they came (one point when they are the same
-// sample). `out` is emptied first and keeps its room.
-void DecimateMinMax(const SampleRing& ring, PlotQuantity quantity, double fromMs, double toMs, int buckets,
-                    std::vector<PlotPoint>& out);
 
 class StatusSamples : public StatusSink {
  public:

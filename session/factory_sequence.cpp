@@ -67,7 +67,9 @@ void FactoryExchangeSequence::Tick(int64_t nowUs) {
 
 void FactoryExchangeSequence::Cancel() {
   if (step_ == Step::Idle) return;
-  result_.cancelled = true;
+  // Ended by its link rather than by the user: a failure, not a cancel.
+  result_.linkFailed = session_.SequenceLinkFault() != ServoSession::LinkFault::kNone;
+  result_.cancelled = !result_.linkFailed;
   if (step_ != Step::Pausing) {
     result_.success = false;
     session_.Ring().Give(RingUser::FactoryExchange);
@@ -82,7 +84,7 @@ void FactoryExchangeSequence::Finish() {
 }
 
 FactoryResult RunFactoryExchange(ServoSession& session, FactoryOperation operation, int servo, FactoryCode& code,
-                                 OpEvents& events, const std::atomic<bool>* cancel) {
+                                 OpEvents& events, const CancelToken* cancel) {
   FactoryExchangeSequence exchange(session, code, events);
   if (!exchange.Start(operation, servo, session.Clock().NowUs())) {
     FactoryResult refused;

@@ -23,7 +23,9 @@ class FactoryExchangeSequence : public Sequence {
   bool Start(FactoryOperation operation, int servo, int64_t nowUs);
   void Tick(int64_t nowUs) override;
   // Before the confirmation: nothing more goes out, and the outcome is the
-  // operation's failure text. During the pause: the scan is not due.
+  // operation's failure text. During the pause: the scan is not due. Ended
+  // by a link fault (the session's EndOnLinkFault), the result says so
+  // instead of cancelled.
   void Cancel() override;
   bool Running() const override { return step_ != Step::Idle; }
   int64_t NextTickUs() const override { return dueUs_; }
@@ -47,6 +49,6 @@ class FactoryExchangeSequence : public Sequence {
 
 // The blocking form, for the command line; `cancel` (Ctrl+C) cancels it.
 FactoryResult RunFactoryExchange(ServoSession& session, FactoryOperation operation, int servo, FactoryCode& code,
-                                 OpEvents& events, const std::atomic<bool>* cancel);
+                                 OpEvents& events, const CancelToken* cancel);
 
 }  // namespace vornix

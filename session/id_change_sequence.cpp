@@ -80,7 +80,9 @@ void IdChangeSequence::Tick(int64_t nowUs) {
 
 void IdChangeSequence::Cancel() {
   if (step_ == Step::Idle) return;
-  cancelled_ = true;
+  // Ended by its link rather than by the user: a failure, not a cancel.
+  result_.linkFailed = session_.SequenceLinkFault() != ServoSession::LinkFault::kNone;
+  cancelled_ = !result_.linkFailed;
   Finish();
 }
 
@@ -90,8 +92,7 @@ void IdChangeSequence::Finish() {
   session_.EndSequence();
 }
 
-IdChangeResult ChangeServoId(ServoSession& session, int servo, int newId, OpEvents& events,
-                             const std::atomic<bool>* cancel) {
+IdChangeResult ChangeServoId(ServoSession& session, int servo, int newId, OpEvents& events, const CancelToken* cancel) {
   IdChangeSequence change(session, events);
   if (change.Start(servo, newId, session.Clock().NowUs())) {
     constexpr int kLookMs = 50;  // only for the cancel: the change reads the ring at its steps

@@ -20,7 +20,8 @@ class IdChangeSequence : public Sequence {
   // sequence runs.
   bool Start(int servo, int newId, int64_t nowUs);
   void Tick(int64_t nowUs) override;
-  // Nothing more goes out; the change is not confirmed.
+  // Nothing more goes out; the change is not confirmed. Ended by a link
+  // fault, the result says so and it is not counted as cancelled.
   void Cancel() override;
   bool Running() const override { return step_ != Step::Idle; }
   int64_t NextTickUs() const override { return dueUs_; }
@@ -43,7 +44,6 @@ class IdChangeSequence : public Sequence {
 };
 
 // The blocking form, for the command line; `cancel` (Ctrl+C) cancels it.
-IdChangeResult ChangeServoId(ServoSession& session, int servo, int newId, OpEvents& events,
-                             const std::atomic<bool>* cancel);
+IdChangeResult ChangeServoId(ServoSession& session, int servo, int newId, OpEvents& events, const CancelToken* cancel);
 
 }  // namespace vornix

@@ -10,6 +10,7 @@ void LockTestSequence::Start(int servo, LockTarget target, int64_t nowUs) {
   servo_ = servo;
   target_ = target;
   reading_ = {};
+  cancelled_ = false;
   session_.Bus().SendFrame(target == LockTarget::Plus178 ? PositionLockPlus178(servo) : PositionLockMinus178(servo));
   step_ = Step::Settling;
   dueUs_ = nowUs + int64_t(op_policy::kLockSettleMs) * 1000;
@@ -39,8 +40,13 @@ void LockTestSequence::Tick(int64_t nowUs) {
 }
 
 void LockTestSequence::Cancel() {
+  if (step_ == Step::Idle) return;
   session_.Ring().Give(RingUser::LockTest);
   reading_ = {};
+  // Ended by its link rather than by the user: no angle came, so the lock failed.
+  reading_.linkFailed = session_.SequenceLinkFault() != ServoSession::LinkFault::kNone;
+  if (reading_.linkFailed) reading_.verdict = LockVerdict(std::nullopt, target_);
+  cancelled_ = !reading_.linkFailed;
   step_ = Step::Idle;
 }
 

@@ -16,7 +16,8 @@ class LockTestSequence : public Sequence {
   // Sends the lock to `servo`.
   void Start(int servo, LockTarget target, int64_t nowUs);
   void Tick(int64_t nowUs) override;
-  // Nothing more goes out: the lock holds a position, it sets nothing turning.
+  // Nothing more goes out: the lock holds a position, it sets nothing
+  // turning. Ended by a link fault, the lock fails rather than cancels.
   void Cancel() override;
   bool Running() const override { return step_ != Step::Idle; }
   int64_t NextTickUs() const override { return dueUs_; }
@@ -24,6 +25,8 @@ class LockTestSequence : public Sequence {
   LockTarget Target() const { return target_; }
   // The angle read and its verdict, once the test has ended.
   const LockReading& Reading() const { return reading_; }
+  // Cancelled by the user: nothing judged.
+  bool Cancelled() const { return cancelled_; }
 
  private:
   enum class Step { Idle, Settling, Answering };
@@ -34,6 +37,7 @@ class LockTestSequence : public Sequence {
   LockTarget target_ = LockTarget::Plus178;
   int64_t dueUs_ = 0;
   LockReading reading_;
+  bool cancelled_ = false;
 };
 
 }  // namespace vornix

@@ -144,8 +144,7 @@ void OneKeyTestSequence::Finish(bool cancelled) {
   session_.EndSequence();
 }
 
-OneKeyTestRecord RunOneKeyTest(ServoSession& session, int servo, const std::atomic<bool>* cancel,
-                               int rotationTimeoutMs) {
+OneKeyTestRecord RunOneKeyTest(ServoSession& session, int servo, const CancelToken* cancel, int rotationTimeoutMs) {
   OneKeyTestView shown;  // the command line shows the record at the end
   OneKeyTestSequence test(session, shown);
   ReceiveState& ring = session.Bus().Receive();

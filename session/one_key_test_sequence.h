@@ -90,7 +90,7 @@ class OneKeyTestSequence : public Sequence, public RotationStepSink, private Rot
 // The blocking form, for the command line: the test runs to its end on the
 // session's clock, reading the stream from the ring every 2 ms; `cancel`
 // (Ctrl+C) cancels it.
-OneKeyTestRecord RunOneKeyTest(ServoSession& session, int servo, const std::atomic<bool>* cancel,
+OneKeyTestRecord RunOneKeyTest(ServoSession& session, int servo, const CancelToken* cancel,
                                int rotationTimeoutMs = op_policy::kRotationTimeoutMs);
 
 }  // namespace vornix

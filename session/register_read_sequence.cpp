@@ -47,7 +47,9 @@ void RegisterReadSequence::Tick(int64_t nowUs) {
 
 void RegisterReadSequence::Cancel() {
   if (!running_) return;
-  cancelled_ = true;
+  // Ended by its link rather than by the user: a failure, not a cancel.
+  result_.linkFailed = session_.SequenceLinkFault() != ServoSession::LinkFault::kNone;
+  cancelled_ = !result_.linkFailed;
   Finish();
 }
 
@@ -58,7 +60,7 @@ void RegisterReadSequence::Finish() {
 }
 
 RegisterReadResult ReadRegister(ServoSession& session, const RegisterAddress& address, OpEvents& events,
-                                const std::atomic<bool>* cancel, bool* cancelled) {
+                                const CancelToken* cancel, bool* cancelled) {
   RegisterReadSequence read(session, events);
   if (read.Start(address, session.Clock().NowUs())) {
     constexpr int kLookMs = 1;  // the read's own pace: it looks at the ring every millisecond

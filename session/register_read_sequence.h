@@ -20,6 +20,7 @@ class RegisterReadSequence : public Sequence {
   bool Start(const RegisterAddress& address, int64_t nowUs);
   void Tick(int64_t nowUs) override;
   // Nothing more is read: a read sets nothing going that would need a stop.
+  // Ended by a link fault, the result says so and it is not cancelled.
   void Cancel() override;
   bool Running() const override { return running_; }
   int64_t NextTickUs() const override { return dueUs_; }
@@ -43,6 +44,6 @@ class RegisterReadSequence : public Sequence {
 
 // The blocking form, for the command line; `cancel` (Ctrl+C) cancels it.
 RegisterReadResult ReadRegister(ServoSession& session, const RegisterAddress& address, OpEvents& events,
-                                const std::atomic<bool>* cancel, bool* cancelled = nullptr);
+                                const CancelToken* cancel, bool* cancelled = nullptr);
 
 }  // namespace vornix

@@ -122,7 +122,7 @@ void ScanSequence::Finish(bool cancelled) {
   session_.EndSequence();
 }
 
-ScanResult ScanServos(ServoSession& session, OpEvents& events, const std::atomic<bool>* cancel) {
+ScanResult ScanServos(ServoSession& session, OpEvents& events, const CancelToken* cancel) {
   ScanSequence scan(session, events);
   if (!scan.Start(session.Clock().NowUs())) return {};
   RunToEnd(scan, session.Clock(), cancel, kLookMs);

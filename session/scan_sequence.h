@@ -70,6 +70,6 @@ class ScanSequence : public Sequence {
 };
 
 // The blocking form, for the command line; `cancel` (Ctrl+C) cancels it.
-ScanResult ScanServos(ServoSession& session, OpEvents& events, const std::atomic<bool>* cancel);
+ScanResult ScanServos(ServoSession& session, OpEvents& events, const CancelToken* cancel);
 
 }  // namespace vornix

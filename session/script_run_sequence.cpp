@@ -10,7 +10,7 @@ ScriptStart ScriptRunSequence::Start(const ScriptStartRequest& request, OpEvents
 }
 
 ScriptStart RunScript(ScriptRunSequence& run, const ScriptStartRequest& request, OpEvents& events,
-                      const std::atomic<bool>& cancel, const std::function<void()>& everyPoll) {
+                      const CancelToken& cancel, const std::function<void()>& everyPoll) {
   const ScriptStart start = run.Start(request, events);
   if (start != ScriptStart::Started) return start;
   RunToEnd(run, run.Clock(), &cancel, op_policy::kScriptPauseMs, everyPoll);

@@ -41,6 +41,6 @@ class ScriptRunSequence : public Sequence {
 // its end, calling `everyPoll` every 10 ms and once at the end; `cancel`
 // (Ctrl+C) cancels it. The start's result.
 ScriptStart RunScript(ScriptRunSequence& run, const ScriptStartRequest& request, OpEvents& events,
-                      const std::atomic<bool>& cancel, const std::function<void()>& everyPoll = {});
+                      const CancelToken& cancel, const std::function<void()>& everyPoll = {});
 
 }  // namespace vornix

@@ -4,11 +4,11 @@
 // cancelled at any step. The window ticks it from its timers; the command
 // line runs it to its end with RunToEnd, over the same code.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 
 #include "session/servo_session.h"
+#include "transport/cancel_token.h"
 #include "transport/op_clock.h"
 
 namespace vornix {
@@ -28,12 +28,12 @@ class Sequence {
 
 // The blocking form: ticks until the sequence ends. Between ticks it sleeps
 // at most `lookMs` and runs `look` (a front end without a dispatcher reads
-// the ring there); `cancel` set (Ctrl+C) cancels the sequence.
-void RunToEnd(Sequence& sequence, const OpClock& clock, const std::atomic<bool>* cancel, int lookMs,
+// the ring there); `cancel` (Ctrl+C) wakes the sleep and cancels the sequence.
+void RunToEnd(Sequence& sequence, const OpClock& clock, const CancelToken* cancel, int lookMs,
               const std::function<void()>& look = {});
 // The same for the session's running sequence, on the session's clock: a
 // frame refused or the link lost ends it at once as a failure.
-void RunToEnd(Sequence& sequence, ServoSession& session, const std::atomic<bool>* cancel, int lookMs,
+void RunToEnd(Sequence& sequence, ServoSession& session, const CancelToken* cancel, int lookMs,
               const std::function<void()>& look = {});
 
 }  // namespace vornix

@@ -33,7 +33,7 @@ class ServoSession {
   const RingOwnership& Ring() const { return ring_; }
   // The operations' context, with the cancel of the running sequence (none
   // between sequences: a single frame the user sends runs to its end).
-  OpContext Operation() const { return {bus_, clock_, cancel_ ? &cancel_->Flag() : nullptr}; }
+  OpContext Operation() const { return {bus_, clock_, cancel_.get()}; }
 
   // Motion: the command goes out and is remembered with its servo.
   void SendMotion(int servo, MotionDirection direction);
@@ -80,9 +80,9 @@ class ServoSession {
   // The fault that ended the last sequence, kept until the next one begins.
   LinkFault SequenceLinkFault() const { return linkFault_; }
 
-  // A run that only sends (a script, the MIT sine) reads no answer, so it
-  // goes beside the sequence with a cancel of its own: a fresh one for each
-  // run, which "全部停止" sets as well.
+  // A script run only sends and reads no answer, and the window stays
+  // usable while it goes: it runs beside the sequence with a cancel of its
+  // own, a fresh one for each run, which "全部停止" sets as well.
   std::shared_ptr<CancelToken> BeginSenderRun();
 
  private:

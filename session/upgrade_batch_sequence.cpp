@@ -79,7 +79,7 @@ std::optional<int> UpgradeBatchSequence::Advance() {
 }
 
 BatchState RunUpgradeBatch(UpgradeBatchSequence& batch, std::vector<int> servos, int endPauseMs, const OpClock& clock,
-                           const std::atomic<bool>* cancel, const AllAtOnce* atOnce) {
+                           const CancelToken* cancel, const AllAtOnce* atOnce) {
   if (!batch.Start(std::move(servos), endPauseMs, clock.NowUs(), atOnce)) return BatchState::NotStarted;
   RunToEnd(batch, clock, cancel, op_policy::kUpgradePollMs);
   return batch.State();

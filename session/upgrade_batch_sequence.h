@@ -103,6 +103,6 @@ class UpgradeBatchSequence : public Sequence, private UpgradeBatchHost {
 
 // The blocking form, for the command line; `cancel` (Ctrl+C) cancels it.
 BatchState RunUpgradeBatch(UpgradeBatchSequence& batch, std::vector<int> servos, int endPauseMs, const OpClock& clock,
-                           const std::atomic<bool>* cancel, const AllAtOnce* atOnce = nullptr);
+                           const CancelToken* cancel, const AllAtOnce* atOnce = nullptr);
 
 }  // namespace vornix

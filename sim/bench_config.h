@@ -14,6 +14,11 @@ struct BenchConfig {
   uint32_t latencyUs = 300;  // from the end of a request to the start of the reply
   bool bitTiming = true;     // frames take their time on the wire
   uint32_t maxQueuedFrames = 4096;
+  // The bus clock stands still for as long as the bench itself is late waking
+  // a reader that sleeps until a frame falls due, so every frame reaches the
+  // tool at its modelled bus time and bus time shows only the tool's own
+  // reaction. Off, the bus runs on the wall clock alone.
+  bool onTimeDelivery = false;
   std::vector<ServoConfig> servos;
 
   bool operator==(const BenchConfig&) const = default;

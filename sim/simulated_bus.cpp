@@ -27,13 +27,14 @@ void SimulatedBus::Open(const LinkConfig& link) {
   link_ = link;
   for (auto& servo : servos_) servo->SetLink(ServoLinkOf(link));
   open_ = true;
-  if (readerWaiting_) SetReaderWakeUp(clock_());
+  if (readerWaiting_) SetReaderWakeUp(Now());
 }
 
 void SimulatedBus::Close() {
   std::lock_guard lock(mutex_);
   open_ = false;
   toTool_ = {};
+  notReady_ = {};
 }
 
 bool SimulatedBus::Send(const CanFrame& frame, bool fd) {
@@ -41,7 +42,7 @@ bool SimulatedBus::Send(const CanFrame& frame, bool fd) {
   if (!open_ || frame.length > kMaxFrameData) return false;
   if (link_.kind == LinkKind::kClassicCan && (fd || frame.length > kClassicFrameData)) return false;
   if (link_.kind == LinkKind::kCanFd && !fd && frame.length > kClassicFrameData) return false;
-  const int64_t now = clock_();
+  const int64_t now = Now();
   AdvanceTo(now);
   // The request has the wire at the first gap long enough for it.
   wire_.Forget(now);
@@ -65,7 +66,7 @@ bool SimulatedBus::Send(const CanFrame& frame, bool fd) {
 bool SimulatedBus::Receive(CanFrame& frame, bool& fd) {
   std::lock_guard lock(mutex_);
   if (!open_) return false;
-  const int64_t now = clock_();
+  const int64_t now = Now();
   AdvanceTo(now);
   if (toTool_.empty() || toTool_.top().atUs > now) return false;
   frame = toTool_.top().frame;
@@ -76,6 +77,8 @@ bool SimulatedBus::Receive(CanFrame& frame, bool& fd) {
 
 int64_t SimulatedBus::NextDueUs() const {
   int64_t due = toTool_.empty() ? INT64_MAX : toTool_.top().atUs;
+  // The first frame to get the wire ends there at the soonest.
+  if (!notReady_.empty()) due = std::min(due, wire_.EndIfReserved(notReady_.top().atUs, WireTimeUs(notReady_.top())));
   for (const auto& servo : servos_) {
     const int64_t next = servo->NextStreamUs();
     if (next == INT64_MAX) continue;
@@ -94,13 +97,13 @@ int64_t SimulatedBus::UntilNextFrameUs() const {
   std::lock_guard lock(mutex_);
   const int64_t due = NextDueUs();
   if (!open_ || due == INT64_MAX) return INT64_MAX;
-  return std::max<int64_t>(0, due - clock_());
+  return std::max<int64_t>(0, due - Now());
 }
 
 WaitOutcome SimulatedBus::WaitForFrame(const WakeSignal& wake, std::chrono::microseconds timeout) {
   {
     std::lock_guard lock(mutex_);
-    const int64_t now = clock_();
+    const int64_t now = Now();
     if (open_ && NextDueUs() <= now) return WaitOutcome::kReady;
     SetReaderWakeUp(now);
     readerWaiting_ = true;
@@ -109,7 +112,31 @@ WaitOutcome SimulatedBus::WaitForFrame(const WakeSignal& wake, std::chrono::micr
   const WaitOutcome outcome = WaitReadable(due_.Descriptor(), wake, timeout, noCause, dueNow_.Descriptor());
   std::lock_guard lock(mutex_);
   readerWaiting_ = false;
+  if (config_.onTimeDelivery) HoldBackForLateWakeUp();
   return outcome == WaitOutcome::kTimedOut ? WaitOutcome::kReady : outcome;
+}
+
+int64_t SimulatedBus::Now() const {
+  lastNowUs_ = std::max(lastNowUs_, clock_() - heldBackUs_);
+  return lastNowUs_;
+}
+
+int64_t SimulatedBus::NowUs() const {
+  std::lock_guard lock(mutex_);
+  return Now();
+}
+
+int64_t SimulatedBus::HeldBackUs() const {
+  std::lock_guard lock(mutex_);
+  return heldBackUs_;
+}
+
+void SimulatedBus::HoldBackForLateWakeUp() {
+  if (readerWakeUpUs_ == INT64_MAX) return;
+  // Back to the frame's due time, or to the latest bus time anybody was given
+  // meanwhile (a send from another thread), whichever is later.
+  const int64_t late = clock_() - heldBackUs_ - std::max(readerWakeUpUs_, lastNowUs_);
+  if (late > 0) heldBackUs_ += late;
 }
 
 bool SimulatedBus::ReaderWaiting() const {
@@ -134,6 +161,16 @@ void SimulatedBus::AdvanceTo(int64_t nowUs) {
     servos_[i]->StreamUntil(nowUs, scratch_);
     for (const TimedFrame& status : scratch_) Transmit(i, status);
   }
+  PutReadyFramesOnWire(nowUs);
+}
+
+void SimulatedBus::PutReadyFramesOnWire(int64_t nowUs) {
+  while (!notReady_.empty() && notReady_.top().atUs <= nowUs) {
+    Delivery frame = notReady_.top();
+    notReady_.pop();
+    frame.atUs = wire_.Reserve(frame.atUs, WireTimeUs(frame));
+    toTool_.push(frame);
+  }
 }
 
 // The servo's transmit path, where its reply faults act.
@@ -151,20 +188,17 @@ void SimulatedBus::Transmit(size_t servo, const TimedFrame& frame) {
 
 // A late frame does not hold the wire for the frames sent in the meantime.
 void SimulatedBus::Schedule(const TimedFrame& frame, bool inTurn) {
-  if (toTool_.size() >= config_.maxQueuedFrames) {
+  if (toTool_.size() + notReady_.size() >= config_.maxQueuedFrames) {
     ++lost_;
     return;
   }
-  int64_t at = frame.atUs;
-  if (config_.bitTiming) {
-    const int64_t duration = FrameDurationUs(frame.frame, frame.fd, link_);
-    if (inTurn) {
-      at = wire_.Reserve(at, duration);
-    } else {
-      at += duration;
-    }
+  Delivery delivery{frame.atUs, order_++, frame.frame, frame.fd};
+  if (config_.bitTiming && inTurn) {
+    notReady_.push(delivery);
+    return;
   }
-  toTool_.push(Delivery{at, order_++, frame.frame, frame.fd});
+  if (config_.bitTiming) delivery.atUs += WireTimeUs(delivery);
+  toTool_.push(delivery);
 }
 
 void SimulatedBus::Inspect(const std::function<void(const std::vector<std::unique_ptr<SimulatedServo>>&)>& look) const {

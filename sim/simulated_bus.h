@@ -1,7 +1,10 @@
 #pragma once
 // Several simulated servos on one bus. The tool's frames reach every servo;
 // their answers and status streams come back in time order after the reply
-// latency and, with the bit-time model, after their time on the wire.
+// latency and, with the bit-time model, after their time on the wire. With
+// that model every frame takes the wire in the order it is ready to go, the
+// tool's at the moment it is sent, a servo's once its latency is over: the
+// wire is never kept free for an answer that is not ready yet.
 // The bus has no thread of its own: each Send and Receive first brings the
 // servos up to the present moment, so streams keep their rate as long as
 // somebody receives. The bus says when its next frame falls due, so a reader
@@ -43,6 +46,12 @@ class SimulatedBus {
   bool Send(const CanFrame& frame, bool fd);
   bool Receive(CanFrame& frame, bool& fd);
 
+  // The bus clock: the wall clock, less what the bench held back for its own
+  // late wake-ups when delivering on time (BenchConfig::onTimeDelivery).
+  int64_t NowUs() const;
+  // How much the bus clock has been held back so far.
+  int64_t HeldBackUs() const;
+
   // Microseconds until the next frame for the tool falls due: 0 when one is
   // due now, INT64_MAX when none is coming until somebody sends.
   int64_t UntilNextFrameUs() const;
@@ -78,6 +87,11 @@ class SimulatedBus {
     bool operator>(const Delivery& other) const { return atUs != other.atUs ? atUs > other.atUs : order > other.order; }
   };
 
+  // The bus clock under mutex_; never going back, also across a hold.
+  int64_t Now() const;
+  // A reader that slept in WaitForFrame is back: what its wake-up came later
+  // than the frame it slept for is the bench's own delay, not the tool's.
+  void HoldBackForLateWakeUp();
   void AdvanceTo(int64_t nowUs);
   // The soonest the next frame for the tool can be there: a queued frame's
   // time, or a stream's next frame after its time on the wire; under mutex_.
@@ -87,6 +101,9 @@ class SimulatedBus {
   void SetReaderWakeUp(int64_t nowUs);
   void Transmit(size_t servo, const TimedFrame& frame);
   void Schedule(const TimedFrame& frame, bool inTurn);
+  // Gives the wire to the servos' frames ready by `nowUs`, oldest first; under mutex_.
+  void PutReadyFramesOnWire(int64_t nowUs);
+  int64_t WireTimeUs(const Delivery& frame) const { return FrameDurationUs(frame.frame, frame.fd, link_); }
 
   const BenchConfig config_;
   const Clock clock_;
@@ -96,6 +113,8 @@ class SimulatedBus {
   std::vector<std::unique_ptr<SimulatedServo>> servos_;
   std::vector<std::mt19937> faultDice_;  // one per servo
   std::priority_queue<Delivery, std::vector<Delivery>, std::greater<>> toTool_;
+  // Servos' frames still waiting to be ready for the wire, by the time they are (bit-time model only).
+  std::priority_queue<Delivery, std::vector<Delivery>, std::greater<>> notReady_;
   uint64_t order_ = 0;
   WireSchedule wire_;
   uint64_t lost_ = 0;
@@ -103,6 +122,8 @@ class SimulatedBus {
   std::deque<ReceivedFrame> history_;
   bool readerWaiting_ = false;          // only then does a Send look at the wake-up
   int64_t readerWakeUpUs_ = INT64_MAX;  // when the reader wakes, in bus time
+  int64_t heldBackUs_ = 0;
+  mutable int64_t lastNowUs_ = INT64_MIN;
   DueTimer due_;
   WakeSignal dueNow_;  // raised for a frame due at once: no timer in between
 };

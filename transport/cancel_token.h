@@ -20,8 +20,6 @@ class CancelToken {
     woken_.notify_all();
   }
   bool Cancelled() const { return cancelled_.load(); }
-  // For the operations' waits, which end early when it is set.
-  const std::atomic<bool>& Flag() const { return cancelled_; }
   // Sleeps until `deadline`; false, at once, when cancelled before or meanwhile.
   bool SleepUntil(std::chrono::steady_clock::time_point deadline) const {
     std::unique_lock lock(lock_);

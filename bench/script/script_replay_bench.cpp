@@ -40,7 +40,7 @@ void Measure(const char* name, FrameBus& bus, OneBench& bench, const std::string
   ServoSession session(bus, clock);
   ScriptRunSequence run(session, state);
   OpEvents events;
-  const std::atomic<bool> never{false};
+  const CancelToken never;
   RunScript(run, {1, path, 10, {}}, events, never, [&bus] { bus.Log().TakeAll(); });
   const std::vector<sim::SimulatedBus::ReceivedFrame> frames = bench.channel->Bus().History();
   std::vector<double> errors;

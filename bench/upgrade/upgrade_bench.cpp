@@ -10,6 +10,12 @@
 // Both run through the operations layer's upgrade, from the image file, and
 // are measured on the channel, from the first frame sent to the first
 // verification frame; the whole run to its outcome is printed beside them.
+// The one-servo runs deliver on time: the bench's own lateness in waking the
+// tool's reader (this machine's timer and wake-up latency, not the tool's)
+// is held off the bus clock, so bus time shows the tool's own reaction; the
+// wall-clock figure, lateness included, is printed beside it. For every data
+// frame: how late the bench woke the reader, how long the tool then took to
+// take the acknowledgement and to send the next frame.
 // Then every servo of 1, 4, 12 and 30 upgraded at once (`upgrade --all
 // --parallel`), both protocols, from the first frame to the last servo's
 // verification, against the bus-time floor (every frame of every servo on
@@ -19,9 +25,12 @@
 // each servo's time to its result line against the same floor plus the
 // specified pauses, and how long the tool took after each acknowledgement fell
 // due to send the next data frame (p50, p99).
+//
+//   upgrade_bench [--single]    (--single: the one-servo figures only)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -52,10 +61,11 @@ constexpr int kPayload = 60;
 class BenchProvider : public CanChannelProvider {
  public:
   // Servos kServo, kServo + 1, ...
-  explicit BenchProvider(int servos = 1) {
+  explicit BenchProvider(int servos = 1, bool onTimeDelivery = false) {
     sim::BenchConfig config = sim::DefaultBenchConfig();
     config.latencyUs = kLatencyUs;
     config.bitTiming = true;
+    config.onTimeDelivery = onTimeDelivery;
     config.servos.resize(size_t(servos));
     for (int i = 0; i < servos; ++i) {
       config.servos[size_t(i)].id = config.servos[size_t(i)].factoryId = kServo + i;
@@ -83,24 +93,34 @@ class BenchProvider : public CanChannelProvider {
     }
     void Close() override { provider.channel_->Close(); }
     bool Send(const CanFrame& frame, bool fd) override {
-      const auto now = Clock::now();
+      const Stamp now = provider.Now();
       if (!provider.firstSent_) provider.firstSent_ = now;
       if (IsVerification(frame)) {
         if (!provider.verifySent_) provider.verifySent_ = now;
-        provider.lastVerifySent_ = now;
+        provider.lastVerifySent_ = now.wall;
       }
+      if (IsData(frame)) provider.dataSent_.push_back(now.wall);
       return provider.channel_->Send(frame, fd);
     }
     bool Receive(CanFrame& frame, bool& fd) override {
       if (!provider.channel_->Receive(frame, fd)) return false;
-      if (frame.length == 4 && frame.data[0] == opcode::kUpgradeData) provider.ackFd_ = fd;
+      if (frame.length == 4 && frame.data[0] == opcode::kUpgradeData) {
+        provider.ackFd_ = fd;
+        provider.acksTaken_.push_back({provider.lastWakeUp_, Clock::now()});
+      }
       return true;
     }
     WaitOutcome WaitForReceive(const WakeSignal& wake, std::chrono::microseconds timeout, std::string& cause) override {
-      return provider.channel_->WaitForReceive(wake, timeout, cause);
+      const int64_t heldBefore = provider.Bus().HeldBackUs();
+      const WaitOutcome outcome = provider.channel_->WaitForReceive(wake, timeout, cause);
+      provider.lastWakeUp_ = {Clock::now(), provider.Bus().HeldBackUs() - heldBefore};
+      return outcome;
     }
     BenchProvider& provider;
   };
+  static bool IsData(const CanFrame& frame) {
+    return frame.format == kStandardFormat && frame.length > 0 && frame.data[0] == opcode::kUpgradeData;
+  }
   static bool IsVerification(const CanFrame& frame) {
     if (frame.format == kStandardFormat) return frame.length > 0 && frame.data[0] == opcode::kUpgradeVerify;
     const RegisterId id = RegisterId::FromValue(frame.Identifier());
@@ -112,14 +132,34 @@ class BenchProvider : public CanChannelProvider {
 
  public:
   const sim::SimulatedBus& Bus() const { return channel_->Bus(); }
+  // A moment on the wall clock and on the bus clock.
+  struct Stamp {
+    Clock::time_point wall;
+    int64_t busUs;
+  };
+  Stamp Now() const { return {Clock::now(), Bus().NowUs()}; }
+  // The reader's last return from its wait, and how late the bench was with it.
+  struct WakeUp {
+    Clock::time_point at;
+    int64_t benchLateUs = 0;
+  };
+  struct AckTaken {
+    WakeUp wakeUp;
+    Clock::time_point taken;
+  };
   // Written by the transfer and receive threads; read once the run has ended.
-  std::optional<Clock::time_point> firstSent_, verifySent_, lastVerifySent_;
+  std::optional<Stamp> firstSent_, verifySent_;
+  std::optional<Clock::time_point> lastVerifySent_;
   bool ackFd_ = false;  // the form the bench acknowledged data frames in
+  WakeUp lastWakeUp_;
+  std::vector<AckTaken> acksTaken_;
+  std::vector<Clock::time_point> dataSent_;
 };
 
 struct Timing {
-  double transferMs = 0;  // start to verification
-  double totalMs = 0;     // start to finished
+  double transferMs = 0;     // start to verification, wall clock
+  double busTransferMs = 0;  // the same in bus time
+  double totalMs = 0;        // start to finished
   bool success = false;
 };
 
@@ -160,8 +200,11 @@ Timing RunOnce(TransferProtocol protocol, BenchProvider& provider, const std::st
   std::optional<UpgradeOutcome> outcome;
   while (!(outcome = run.Poll())) std::this_thread::sleep_for(std::chrono::microseconds(200));
   timing.totalMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  if (provider.firstSent_ && provider.verifySent_)
-    timing.transferMs = std::chrono::duration<double, std::milli>(*provider.verifySent_ - *provider.firstSent_).count();
+  if (provider.firstSent_ && provider.verifySent_) {
+    timing.transferMs =
+        std::chrono::duration<double, std::milli>(provider.verifySent_->wall - provider.firstSent_->wall).count();
+    timing.busTransferMs = double(provider.verifySent_->busUs - provider.firstSent_->busUs) / 1000.0;
+  }
   timing.success = outcome->success;
   return timing;
 }
@@ -170,59 +213,93 @@ Timing RunOnce(TransferProtocol protocol, BenchProvider& provider, const std::st
 // `servos` servos, standard frames; how long each servo took, from the batch's
 // start or the previous servo's result line to its own.
 struct ResultTimes : OpEvents {
-  std::vector<Clock::time_point> at;
+  explicit ResultTimes(const BenchProvider& bench) : provider(bench) {}
+  const BenchProvider& provider;
+  std::vector<BenchProvider::Stamp> at;
   int failures = 0;
   void ResultLine(std::string_view, bool success) override {
-    at.push_back(Clock::now());
+    at.push_back(provider.Now());
     if (!success) ++failures;
   }
 };
 
-std::vector<double> RunBatch(int servos, BenchProvider& provider, const std::string& imagePath) {
+// Each servo's time, on the wall clock and in bus time; empty unless every servo was upgraded.
+struct PerServo {
+  std::vector<double> wallMs, busMs;
+};
+
+PerServo RunBatch(int servos, BenchProvider& provider, const std::string& imagePath) {
   BenchLink link(provider);
   if (!link.Connected()) return {};
   std::vector<int> ids;
   for (int i = 0; i < servos; ++i) ids.push_back(kServo + i);
   UpgradeRun run(link.Bus());
   FixedUpgradeRequest request({imagePath, TransferProtocol::CommandFrames, kImageCrcPolynomial});
-  ResultTimes events;
+  ResultTimes events(provider);
   OpClock clock;
   ServoSession session(link.Bus(), clock);
   UpgradeBatchSequence batch(session, run, request, events);
-  const auto start = Clock::now();
+  const BenchProvider::Stamp start = provider.Now();
   RunUpgradeBatch(batch, ids, 0, clock, nullptr);
-  std::vector<double> perServoMs;
-  for (size_t i = 0; i < events.at.size(); ++i)
-    perServoMs.push_back(
-        std::chrono::duration<double, std::milli>(events.at[i] - (i ? events.at[i - 1] : start)).count());
-  if (events.failures > 0 || int(perServoMs.size()) != servos) perServoMs.clear();
-  return perServoMs;
+  PerServo perServo;
+  if (events.failures > 0 || int(events.at.size()) != servos) return perServo;
+  for (size_t i = 0; i < events.at.size(); ++i) {
+    const BenchProvider::Stamp& from = i ? events.at[i - 1] : start;
+    perServo.wallMs.push_back(std::chrono::duration<double, std::milli>(events.at[i].wall - from.wall).count());
+    perServo.busMs.push_back(double(events.at[i].busUs - from.busUs) / 1000.0);
+  }
+  return perServo;
 }
 
-// How long the tool took, after each acknowledgement fell due on the bench,
-// to put the next data frame on the wire: the time a frame costs beyond its floor.
-struct Reaction {
-  double p50Us = 0, p99Us = 0;
+struct Spread {
+  double p50 = 0, p99 = 0, mean = 0;
 };
 
-Reaction DataFrameReaction(const BenchProvider& provider) {
+Spread SpreadOf(std::vector<double> values) {
+  if (values.empty()) return {};
+  std::sort(values.begin(), values.end());
+  double sum = 0;
+  for (double v : values) sum += v;
+  return {values[values.size() / 2], values[values.size() * 99 / 100], sum / double(values.size())};
+}
+
+// Where each data frame's time beyond its floor goes, acknowledgement by
+// acknowledgement: how late the bench woke the tool's reader for it, how long
+// the tool then took to take it and to hand the next data frame to the
+// adapter, and the whole reaction in bus time (from the acknowledgement due
+// to the next frame on the wire, the bench's lateness held off).
+struct FrameCosts {
+  Spread benchLate, toTaken, toSent, busReaction;
+};
+
+FrameCosts DataFrameCosts(const BenchProvider& provider) {
+  std::vector<double> late, taken, sent;
+  const size_t acks = std::min(provider.acksTaken_.size() + 1, provider.dataSent_.size());
+  for (size_t k = 1; k < acks; ++k) {
+    const BenchProvider::AckTaken& ack = provider.acksTaken_[k - 1];
+    late.push_back(double(ack.wakeUp.benchLateUs));
+    taken.push_back(std::chrono::duration<double, std::micro>(ack.taken - ack.wakeUp.at).count());
+    sent.push_back(std::chrono::duration<double, std::micro>(provider.dataSent_[k] - ack.taken).count());
+  }
   const sim::LinkConfig link = provider.Link();
   const CanFrame ack = CommandFrame(kServo, {opcode::kUpgradeData, 0, 0, 0});
   const int64_t ackUs = sim::FrameDurationUs(ack, provider.ackFd_, link);
-  std::vector<double> gaps;
+  std::vector<double> reaction;
   const std::vector<sim::SimulatedBus::ReceivedFrame> history = provider.Bus().History();
   const sim::SimulatedBus::ReceivedFrame* previous = nullptr;
-  for (const auto& sent : history) {
-    if (sent.frame.data[0] != opcode::kUpgradeData) continue;
+  for (const auto& frame : history) {
+    if (frame.frame.data[0] != opcode::kUpgradeData) continue;
     if (previous != nullptr) {
-      const int64_t sentAt = sent.atUs - sim::FrameDurationUs(sent.frame, sent.fd, link);
-      gaps.push_back(double(sentAt - (previous->atUs + kLatencyUs + ackUs)));
+      const int64_t sentAt = frame.atUs - sim::FrameDurationUs(frame.frame, frame.fd, link);
+      reaction.push_back(double(sentAt - (previous->atUs + kLatencyUs + ackUs)));
     }
-    previous = &sent;
+    previous = &frame;
   }
-  if (gaps.empty()) return {};
-  std::sort(gaps.begin(), gaps.end());
-  return {gaps[gaps.size() / 2], gaps[gaps.size() * 99 / 100]};
+  return {SpreadOf(late), SpreadOf(taken), SpreadOf(sent), SpreadOf(reaction)};
+}
+
+void PrintSpread(const char* what, const Spread& spread) {
+  std::printf("  %-58s p50 %6.1f us, p99 %6.1f us, mean %6.1f us\n", what, spread.p50, spread.p99, spread.mean);
 }
 
 double CommandFloorMs(const sim::LinkConfig& link, const UpgradeImage& image, bool ackFd) {
@@ -243,14 +320,14 @@ double RunParallel(int servos, TransferProtocol protocol, BenchProvider& provide
   for (int i = 0; i < servos; ++i) ids.push_back(kServo + i);
   UpgradeRun run(link.Bus());
   FixedUpgradeRequest request({imagePath, protocol, kImageCrcPolynomial});
-  ResultTimes events;
+  ResultTimes events(provider);
   OpClock clock;
   ServoSession session(link.Bus(), clock);
   UpgradeBatchSequence batch(session, run, request, events);
   const AllAtOnce atOnce{link.Bus(), provider.Link(), clock};
   if (RunUpgradeBatch(batch, ids, 0, clock, nullptr, &atOnce) != BatchState::Done || events.failures > 0) return 0;
   if (!provider.firstSent_ || !provider.lastVerifySent_) return 0;
-  return std::chrono::duration<double, std::milli>(*provider.lastVerifySent_ - *provider.firstSent_).count();
+  return std::chrono::duration<double, std::milli>(*provider.lastVerifySent_ - provider.firstSent_->wall).count();
 }
 
 // The wire time of one servo's whole transfer up to its verification: every
@@ -296,7 +373,8 @@ void ReportParallel(TransferProtocol protocol, double singleMs, double oneServoW
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool singleOnly = argc > 1 && std::strcmp(argv[1], "--single") == 0;
   UpgradeImage image;
   image.bytes.resize(kImageSize);
   for (size_t i = 0; i < kImageSize; ++i) image.bytes[i] = uint8_t(i * 7 + i / 509);
@@ -305,47 +383,60 @@ int main() {
   const std::string path = "/tmp/vornix-upgrade-bench.bin";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.bytes.data()), kImageSize);
 
-  BenchProvider provider;
+  std::printf("one servo, the bench delivering on time (its own late wake-ups of the reader held off bus time):\n");
+  BenchProvider provider(1, true);
   const Timing blocks = RunOnce(TransferProtocol::RegisterFrames, provider, path);
   const double blockFloor = 4.0 + 128 * 33.0;
   std::printf(
-      "register frames, 256 KiB: %.1f ms to verification (floor %.1f ms: 4 ms + 128 x 33 ms), ratio %.3f "
-      "(goal <= 1.05); %.1f ms with the closing steps; %s\n",
-      blocks.transferMs, blockFloor, blocks.transferMs / blockFloor, blocks.totalMs,
-      blocks.success ? "upgraded" : "NOT upgraded");
+      "register frames, 256 KiB: %.1f ms of bus time to verification (floor %.1f ms: 4 ms + 128 x 33 ms), ratio "
+      "%.3f (goal <= 1.05); on the wall clock %.1f ms, ratio %.3f; %.1f ms with the closing steps; %s\n",
+      blocks.busTransferMs, blockFloor, blocks.busTransferMs / blockFloor, blocks.transferMs,
+      blocks.transferMs / blockFloor, blocks.totalMs, blocks.success ? "upgraded" : "NOT upgraded");
 
-  BenchProvider second;
+  BenchProvider second(1, true);
   const Timing commands = RunOnce(TransferProtocol::CommandFrames, second, path);
   const double commandFloor = CommandFloorMs(second.Link(), image, second.ackFd_);
   std::printf(
-      "standard frames, 256 KiB: %.1f ms to verification (floor %.1f ms: 4 ms + %d x (frame + %u us latency + "
-      "%s acknowledgement)), ratio %.3f (goal <= 1.05); %.1f ms to its outcome; %s\n",
-      commands.transferMs, commandFloor, int((kImageSize + kPayload - 1) / kPayload), kLatencyUs,
-      second.ackFd_ ? "CAN FD" : "classic", commands.transferMs / commandFloor, commands.totalMs,
-      commands.success ? "upgraded" : "NOT upgraded");
+      "standard frames, 256 KiB: %.1f ms of bus time to verification (floor %.1f ms: 4 ms + %d x (frame + %u us "
+      "latency + %s acknowledgement)), ratio %.3f (goal <= 1.05); on the wall clock %.1f ms, ratio %.3f; %.1f ms "
+      "to its outcome; %s\n",
+      commands.busTransferMs, commandFloor, int((kImageSize + kPayload - 1) / kPayload), kLatencyUs,
+      second.ackFd_ ? "CAN FD" : "classic", commands.busTransferMs / commandFloor, commands.transferMs,
+      commands.transferMs / commandFloor, commands.totalMs, commands.success ? "upgraded" : "NOT upgraded");
+  const FrameCosts costs = DataFrameCosts(second);
+  std::printf("standard frames, each data frame beyond its floor:\n");
+  PrintSpread("the bench late waking the tool's reader for its acknowledgement", costs.benchLate);
+  PrintSpread("the tool, from that wake-up to the acknowledgement taken", costs.toTaken);
+  PrintSpread("the tool, from there to the next data frame handed on", costs.toSent);
+  PrintSpread("bus time from the acknowledgement due to the next frame sent", costs.busReaction);
+
   constexpr int kBatchServos = 3;
   constexpr double kBatchPausesMs = 20;  // the batch's 10 ms tick and the verification's 10 ms look at the ring
-  BenchProvider batchBench(kBatchServos);
-  const std::vector<double> perServo = RunBatch(kBatchServos, batchBench, path);
-  if (perServo.empty()) {
+  BenchProvider batchBench(kBatchServos, true);
+  const PerServo perServo = RunBatch(kBatchServos, batchBench, path);
+  if (perServo.busMs.empty()) {
     std::printf("upgrade --all, standard frames, %d servos: NOT all upgraded\n", kBatchServos);
   } else {
-    const double best = *std::min_element(perServo.begin(), perServo.end());
+    const double bestBus = *std::min_element(perServo.busMs.begin(), perServo.busMs.end());
+    const double bestWall = *std::min_element(perServo.wallMs.begin(), perServo.wallMs.end());
+    const double budget = commandFloor + kBatchPausesMs;
     std::printf(
-        "upgrade --all, standard frames, %d servos: per servo %.1f / %.1f / %.1f ms to its result line; best %.1f ms "
-        "= %.3f x (floor %.1f ms + at most %.0f ms of specified pauses: the batch's 10 ms tick and the "
-        "verification's 10 ms look at the ring)\n",
-        kBatchServos, perServo[0], perServo[1], perServo[2], best, best / (commandFloor + kBatchPausesMs), commandFloor,
-        kBatchPausesMs);
+        "upgrade --all, standard frames, %d servos: per servo %.1f / %.1f / %.1f ms of bus time to its result line; "
+        "best %.1f ms = %.3f x (floor %.1f ms + at most %.0f ms of specified pauses: the batch's 10 ms tick and the "
+        "verification's 10 ms look at the ring); on the wall clock best %.1f ms = %.3f x\n",
+        kBatchServos, perServo.busMs[0], perServo.busMs[1], perServo.busMs[2], bestBus, bestBus / budget, commandFloor,
+        kBatchPausesMs, bestWall, bestWall / budget);
+  }
+  const bool upgraded = blocks.success && commands.success && !perServo.busMs.empty();
+  if (singleOnly) {
+    std::remove(path.c_str());
+    return upgraded ? 0 : 1;
   }
   // One servo's own waits: the 4 ms after its start; the 1 ms after each
   // register frame, or each standard frame's wait for the reply latency.
   const double commandWaitsMs = 4.0 + int((kImageSize + kPayload - 1) / kPayload) * kLatencyUs / 1000.0;
   ReportParallel(TransferProtocol::RegisterFrames, blocks.transferMs, blockFloor, path, image);
   ReportParallel(TransferProtocol::CommandFrames, commands.transferMs, commandWaitsMs, path, image);
-  const Reaction reaction = DataFrameReaction(second);
-  std::printf("standard frames: from an acknowledgement due to the next data frame sent, p50 %.1f us, p99 %.1f us\n",
-              reaction.p50Us, reaction.p99Us);
   std::remove(path.c_str());
-  return blocks.success && commands.success && !perServo.empty() ? 0 : 1;
+  return upgraded ? 0 : 1;
 }

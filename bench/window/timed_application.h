@@ -40,17 +40,25 @@ class TimedApplication : public QApplication {
     if (depth_ > 0 || QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
     ++depth_;
     const int64_t start = NowNs();
-    const int type = event->type();  // the event may be gone after delivery
-    QString name = QString::fromLatin1(receiver->metaObject()->className());
-    if (!receiver->objectName().isEmpty()) name += QStringLiteral(" \"%1\"").arg(receiver->objectName());
-    if (const QObject* parent = receiver->parent()) name += QStringLiteral(" in ") + parent->metaObject()->className();
+    // What names the receiver is taken before delivery, which may delete it, and
+    // made into text only for the longest: the tool's own cost is measured meanwhile.
+    const int type = event->type();
+    const char* className = receiver->metaObject()->className();
+    const QString objectName = receiver->objectName();
+    const QObject* parent = receiver->parent();
+    const char* parentClass = parent ? parent->metaObject()->className() : nullptr;
     deliveryStartNs_.store(start);
     const bool handled = QApplication::notify(receiver, event);
     deliveryStartNs_.store(0);
     const double ms = (NowNs() - start) / 1e6;
     --depth_;
     std::lock_guard lock(seenGuard_);
-    if (ms > longest_.ms) longest_ = {ms, name, type, seenInKernel_};
+    if (ms > longest_.ms) {
+      QString name = QString::fromLatin1(className);
+      if (!objectName.isEmpty()) name += QStringLiteral(" \"%1\"").arg(objectName);
+      if (parentClass) name += QStringLiteral(" in ") + QString::fromLatin1(parentClass);
+      longest_ = {ms, name, type, seenInKernel_};
+    }
     seenInKernel_.clear();
     return handled;
   }

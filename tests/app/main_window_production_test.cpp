@@ -144,6 +144,8 @@ TEST(OneKeyTest, HealthyServoEndsGreenWithTheStreamOffAndOneReportLine) {
     EXPECT_GT(plot.Points(direction, 1), 50) << "the judged window";
     EXPECT_LT(plot.Points(direction, 1), plot.Points(direction, 0));
     EXPECT_EQ(plot.Points(direction, 2), 2) << "the line's two ends";
+    EXPECT_EQ(plot.Points(direction, 3), plot.Points(direction, 1)) << "a deviation for every judged sample";
+    EXPECT_EQ(plot.Points(direction, 4), 1) << "the largest one marked";
   }
 }
 

@@ -251,22 +251,6 @@ TEST_F(Dialogs, ClosingDuringASineRunStopsItThenLeavesMotorMode) {
   QTest::qWait(20);  // nothing queued may reach the dialog that is gone
 }
 
-// The run's cancel is the session's: "全部停止" ends it in its long step
-// sleep, without the ramp, and the dialog's close then leaves motor mode.
-TEST_F(Dialogs, StopAllOfTheSessionEndsASineRunAtOnce) {
-  CDialogMitTest d(window.window->DialogHost(), window.window.get());
-  d.Controls().SetText(1017, "100000");  // a step sleep far longer than the test
-  BenchLines();
-  Click(d.Controls(), 1083);
-  QTRY_VERIFY_WITH_TIMEOUT(bench.History().size() >= 4, 60000);
-  BenchLines();
-  window.window->Session().StopAll();
-  QTRY_VERIFY_WITH_TIMEOUT(!d.SineRunning(), 60000);
-  // Only its stops may follow (2 and 3 bytes); an MIT frame has 8.
-  for (const QString& line : BenchLines())
-    EXPECT_LT(line.size(), 6 + 8 * 3) << "no MIT frame after the cancel: " << line.toStdString();
-}
-
 TEST_F(Dialogs, JointButtonOpensTheDialogWhichStopsAnglePrinting) {
   Click(Main(), kAnglePrintButton);
   BenchLines();

@@ -4,7 +4,14 @@
 // look at what reached the adapter, VORNIX_TEST_TAKE_FRAMES makes it take that
 // many frames before it refuses, and VORNIX_TEST_FRAMES_FILE names a file it
 // writes each frame it took to, one line each: identifier (hex), "x" for an
-// extended frame, and the data bytes (hex).
+// extended frame, and the data bytes (hex). With VORNIX_TEST_HOLD_AFTER=N and
+// VORNIX_TEST_RELEASE_FILE, the transmit of the Nth frame taken returns only
+// once the release file exists: the test does what it must while that frame
+// is on its way (presses Ctrl+C), then lets the program go on. With
+// VORNIX_TEST_FRAME_DELAY_MS every frame taken takes that long to transmit,
+// as on a slow link.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +41,14 @@ void Record(const VCI_CAN_OBJ& frame) {
   std::fclose(file);
 }
 
+// A test double's wait: the file is looked for every millisecond.
+void HoldUntilReleased(long taken) {
+  const char* after = std::getenv("VORNIX_TEST_HOLD_AFTER");
+  const char* release = std::getenv("VORNIX_TEST_RELEASE_FILE");
+  if (!after || !release || std::strtol(after, nullptr, 10) != taken) return;
+  for (int ms = 0; ms < 120'000 && access(release, F_OK) != 0; ++ms) usleep(1000);
+}
+
 }  // namespace
 
 EXPORTED uint32_t VCI_OpenDevice(uint32_t, uint32_t, uint32_t) { return 1; }
@@ -47,6 +62,8 @@ EXPORTED int32_t VCI_Transmit(uint32_t, uint32_t, uint32_t, VCI_CAN_OBJ* frames,
   if (count != 1 || taken >= FramesToTake()) return -1;
   ++taken;
   Record(frames[0]);
+  if (const char* delay = std::getenv("VORNIX_TEST_FRAME_DELAY_MS")) usleep(useconds_t(std::atoi(delay)) * 1000);
+  HoldUntilReleased(taken);
   return 1;
 }
 EXPORTED int32_t VCI_Receive(uint32_t, uint32_t, uint32_t, VCI_CAN_OBJ*, uint32_t, int32_t) { return 0; }

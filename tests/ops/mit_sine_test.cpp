@@ -207,24 +207,6 @@ TEST_F(MitSine, SettingsWithoutFiniteWaveAreRefused) {
   EXPECT_EQ(CheckMitSine(settings), MitSineProblem::Range1) << "a start position without a position code";
 }
 
-TEST_F(MitSine, WorkerStopsAtOnceInTheMiddleOfALongStepSleep) {
-  settings.intervalMs = 100'000'000;  // the interval has no upper bound
-  OpClock clock(20);
-  MitSineWorker worker(bench.bus, clock);
-  ASSERT_TRUE(worker.Start(settings, options, [this](const MitSineUpdate& u) { updates.Add(u); }));
-  EXPECT_TRUE(worker.Running());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (updates.Count() < 4 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_EQ(updates.Count(), 4u) << "preparation and the first step";
-  const auto start = std::chrono::steady_clock::now();
-  worker.Stop();
-  // The step sleep would last 5,000 s on this clock.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  EXPECT_FALSE(worker.Running());
-  EXPECT_EQ(updates.Count(), 4u) << "no ramp after a stop";
-}
-
 TEST(LegAngles, ExitMotorToEveryServoThenTheThreeJoints10msApart) {
   BenchConnection bench;
   bench.bench.ClearHistory();

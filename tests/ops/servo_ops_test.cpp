@@ -35,7 +35,7 @@ struct Ops : testing::Test {
 
   std::unique_ptr<BenchConnection> bench;
   std::unique_ptr<ServoSession> session;
-  std::atomic<bool> cancel{false};
+  CancelToken cancel;
   RecordedEvents events;
 };
 
@@ -105,7 +105,7 @@ TEST_F(Ops, CancelledScanStopsItsQueriesButStillEndsTheScan) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (bench->bench.History().empty() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    cancel = true;
+    cancel.Cancel();
   });
   const ScanResult result = Scan();
   canceller.join();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace vornix {
@@ -71,6 +73,12 @@ TEST(RotationAnalysis, LineDivisionTruncatesTowardZero) {
   EXPECT_EQ(RotationLineAt(r, 4), 12);
   EXPECT_EQ(RotationLineAt(r, 5), 15);
   EXPECT_EQ(RotationLineAt(r, 24), 15 + 19 * 61 / 19);
+  // The deviations the picture draws: sample minus line, the largest in size is the result's.
+  EXPECT_EQ(RotationDeviationAt(r, s, 4), 8);
+  EXPECT_EQ(RotationDeviationAt(r, s, 24), 0);
+  int largest = 0;
+  for (int j = r.start; j < r.end; ++j) largest = std::max(largest, std::abs(RotationDeviationAt(r, s, j)));
+  EXPECT_EQ(largest * 1000 / r.range, r.result);
 }
 
 TEST(RotationAnalysis, ShortBufferMeasuresNothing) {

@@ -1,5 +1,5 @@
 // The live plots' data: rings of samples per servo bounded by the window,
-// the degrees of the 12-bit position, and min-max decimation for drawing.
+// and the degrees of the 12-bit position.
 #include "rx/status_samples.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@ TEST(SampleRing, KeepsTheNewestOldestFirst) {
   SampleRing ring(4);
   for (int i = 0; i < 6; ++i) ring.Push(At(i, float(i)));
   ASSERT_EQ(ring.Size(), 4u);
+  EXPECT_EQ(ring.Pushed(), 6u);
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(ring.At(i).timeMs, double(i + 2));
   EXPECT_EQ(ring.FirstAtOrAfter(0), 0u);
   EXPECT_EQ(ring.FirstAtOrAfter(3.5), 2u);
@@ -57,47 +58,6 @@ TEST(StatusSamples, MemoryIsBoundedByTheWindow) {
   samples.Clear();
   EXPECT_TRUE(samples.Servos().empty());
   EXPECT_EQ(samples.MemoryBytes(), 0u);
-}
-
-std::vector<std::pair<double, float>> Decimated(const SampleRing& ring, double from, double to, int buckets) {
-  std::vector<PlotPoint> out{{-1, -1}};  // emptied first
-  DecimateMinMax(ring, PlotQuantity::Position, from, to, buckets, out);
-  std::vector<std::pair<double, float>> points;
-  for (const PlotPoint& p : out) points.emplace_back(p.timeMs, p.value);
-  return points;
-}
-
-TEST(DecimateMinMax, SmallestAndLargestOfEachSliceInTheirOrder) {
-  SampleRing ring(100);
-  // Ten samples at 0..9 ms: values 5 1 9 3 | 4 4 | 0 8 2 7
-  const float values[] = {5, 1, 9, 3, 4, 4, 0, 8, 2, 7};
-  for (int i = 0; i < 10; ++i) ring.Push(At(i, values[i]));
-  using P = std::vector<std::pair<double, float>>;
-  // Slices of 3.33 ms over [0, 10]: {0,1,2,3}, {4,5,6}, {7,8,9}.
-  EXPECT_EQ(Decimated(ring, 0, 10, 3), (P{{1, 1}, {2, 9}, {4, 4}, {6, 0}, {7, 8}, {8, 2}}));
-  // Constant slice: one point. A window that starts late skips what came before.
-  EXPECT_EQ(Decimated(ring, 4, 6, 1), (P{{4, 4}, {6, 0}}));
-  EXPECT_EQ(Decimated(ring, 4.5, 5.5, 1), (P{{5, 4}}));
-  // As many slices as samples or more: every sample once.
-  EXPECT_EQ(Decimated(ring, 0, 9, 100).size(), 10u);
-  // Nothing to draw.
-  EXPECT_TRUE(Decimated(ring, 20, 30, 10).empty());
-  EXPECT_TRUE(Decimated(ring, 5, 5, 10).empty());
-  EXPECT_TRUE(Decimated(ring, 0, 10, 0).empty());
-}
-
-TEST(DecimateMinMax, BoundedByTwoPointsPerSliceWhateverTheRate) {
-  SampleRing ring(20'000);
-  for (int i = 0; i < 20'000; ++i) ring.Push(At(i * 0.5, float(i % 97)));
-  std::vector<PlotPoint> out;
-  DecimateMinMax(ring, PlotQuantity::Position, 0, 10'000, 640, out);
-  EXPECT_LE(out.size(), 2u * 640);
-  EXPECT_GE(out.size(), 640u);
-  for (size_t i = 1; i < out.size(); ++i) ASSERT_LT(out[i - 1].timeMs, out[i].timeMs);
-  float low = 1e9f, high = -1e9f;
-  for (const PlotPoint& p : out) low = std::min(low, p.value), high = std::max(high, p.value);
-  EXPECT_EQ(low, 0);  // the extremes survive the decimation
-  EXPECT_EQ(high, 96);
 }
 
 }  // namespace

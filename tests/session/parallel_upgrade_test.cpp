@@ -6,9 +6,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <thread>
 
+#include "servo/commands.h"
 #include "servo/register_id.h"
 #include "session/upgrade_batch_sequence.h"
 #include "tests/support/bench_connection.h"
@@ -46,11 +48,19 @@ std::string BenchFile() {
 
 struct ServoProgressEvents : RecordedEvents {
   void ServoProgress(int servo, int percent) override {
-    std::lock_guard lock(guard);
-    progress[servo].push_back(percent);
+    {
+      std::lock_guard lock(guard);
+      progress[servo].push_back(percent);
+    }
+    if (afterEvent) afterEvent();
+  }
+  void ResultLine(std::string_view line, bool success) override {
+    RecordedEvents::ResultLine(line, success);
+    if (afterEvent) afterEvent();
   }
   std::mutex guard;
   std::map<int, std::vector<int>> progress;
+  std::function<void()> afterEvent;  // on the batch's thread, after each progress or line
 };
 
 struct Parallel : testing::Test, UpgradeBatchFrontEnd {
@@ -75,7 +85,7 @@ struct Parallel : testing::Test, UpgradeBatchFrontEnd {
 
   UpgradeRun run;
   ServoProgressEvents events;
-  std::atomic<bool> cancel{false};
+  CancelToken cancel;
   ServoSession session{bench.bus, bench.clock};
   UpgradeBatchSequence batch{session, run, *this, events};
 };
@@ -155,7 +165,7 @@ TEST_F(Parallel, CancelStopsEveryTransferWithoutSuccess) {
     };
     while (!(started() && bench.bench.History().size() > 40) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    cancel = true;
+    cancel.Cancel();
   });
   EXPECT_EQ(Run(AllServos()), BatchState::Cancelled);
   canceller.join();
@@ -171,6 +181,80 @@ TEST_F(Parallel, CancelStopsEveryTransferWithoutSuccess) {
     const RegisterId id = RegisterId::FromValue(sentFrame.frame.Identifier());
     EXPECT_FALSE(id.reg == 0xF1 && id.sub == 3) << "servo " << int(id.servo) << " was asked to verify";
   }
+}
+
+// Servos 1 to 3 are healthy; each of the others keeps its transfer waiting
+// long: 4 never answers (10 s start limit), 5 answers every start busy (2 s
+// pause after each), 6 goes silent in the last third of its image (10 s
+// limit), in its last block (2 s before the block is sent again).
+const char* const kBesideFailures =
+    "[bench]\nlatency_us = 300\n[servo 1]\n[servo 2]\n[servo 3]\n[servo 4]\nsilent = yes\n"
+    "[servo 5]\nstart_busy = 1000\n[servo 6]\nsilent_after_bytes = 4096\n";
+
+struct ParallelBesideFailures : Parallel {
+  ParallelBesideFailures() : Parallel(kBesideFailures) {}
+};
+
+int FramesOf(const std::vector<sim::SimulatedBus::ReceivedFrame>& sent, bool blocks, int servo,
+             const std::function<bool(const CanFrame&)>& kind) {
+  int count = 0;
+  for (const auto& s : sent) {
+    const int from = blocks ? RegisterId::FromValue(s.frame.Identifier()).servo : s.frame.id[0];
+    if (from == servo && kind(s.frame)) ++count;
+  }
+  return count;
+}
+
+// The healthy servos have their images verified while every failing servo
+// still waits out its first pause or limit, at real speed: none of those
+// waits holds the others up. The batch is cancelled once their lines are in.
+void RunBesideFailures(ParallelBesideFailures& t, TransferProtocol protocol) {
+  const bool blocks = protocol == TransferProtocol::RegisterFrames;
+  t.request.protocol = protocol;
+  std::vector<sim::SimulatedBus::ReceivedFrame> sentByVerification;
+  t.events.afterEvent = [&] {
+    const auto verified = [&](int servo) {
+      const auto seen = t.events.progress.find(servo);
+      return seen != t.events.progress.end() && seen->second.back() == 100;
+    };
+    if (sentByVerification.empty() && verified(1) && verified(2) && verified(3))
+      sentByVerification = t.bench.bench.History();
+    if (t.events.lines.size() == 3) t.cancel.Cancel();
+  };
+  EXPECT_EQ(t.Run({1, 2, 3, 4, 5, 6}, 1), BatchState::Cancelled);
+  QStringList first = t.events.lines.mid(0, 3);
+  first.sort();
+  EXPECT_EQ(first, (QStringList{"ID:01 升级成功！", "ID:02 升级成功！", "ID:03 升级成功！"}));
+  EXPECT_EQ(t.events.lines.size(), 3) << "a failing servo ended within its limit, or after the cancel";
+  for (int servo : {1, 2, 3}) {
+    std::vector<uint8_t> received = t.bench.bench.ReceivedImage(servo, blocks);
+    received.resize(t.image.size());
+    EXPECT_EQ(received, t.image) << "servo " << servo;
+  }
+  ASSERT_FALSE(sentByVerification.empty());
+  const auto start = [blocks](const CanFrame& f) {
+    if (!blocks) return f.data[0] == opcode::kUpgradeStart;
+    const RegisterId id = RegisterId::FromValue(f.Identifier());
+    return id.reg == kFdUpgradeControlRegister && id.sub == 1;
+  };
+  EXPECT_EQ(FramesOf(sentByVerification, blocks, 5, start), 1)
+      << "the busy servo's 2 s pause was over before the others were verified";
+  if (blocks) {
+    const auto lastHeader = [](const CanFrame& f) {
+      const RegisterId id = RegisterId::FromValue(f.Identifier());
+      return id.reg == kFdUpgradeControlRegister && id.sub == 2 && f.data[0] == 2;  // block 2
+    };
+    EXPECT_LE(FramesOf(sentByVerification, blocks, 6, lastHeader), 1)
+        << "the silent servo's last block was sent again before the others were verified";
+  }
+}
+
+TEST_F(ParallelBesideFailures, CommandFramesNoFailingServoHoldsTheOthersUp) {
+  RunBesideFailures(*this, TransferProtocol::CommandFrames);
+}
+
+TEST_F(ParallelBesideFailures, RegisterFramesNoFailingServoHoldsTheOthersUp) {
+  RunBesideFailures(*this, TransferProtocol::RegisterFrames);
 }
 
 }  // namespace

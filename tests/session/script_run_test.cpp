@@ -92,9 +92,9 @@ TEST_F(ScriptRun, CancelInEachWaitEndsTheRunWithNothingMoreSent) {
 }
 
 // The command line's form: the run to its end over the same worker, Ctrl+C
-// cancelling it from the signal flag.
+// cancelling it through the command line's token.
 TEST_F(ScriptRun, BlockingFormRunsToTheEndOrToTheCancel) {
-  const std::atomic<bool> never{false};
+  const CancelToken never;
   int polls = 0;
   EXPECT_EQ(RunScript(run, {2, Write("two.txt", "b1\nb2\n"), 1, {}}, events, never, [&] { ++polls; }),
             ScriptStart::Started);
@@ -104,10 +104,10 @@ TEST_F(ScriptRun, BlockingFormRunsToTheEndOrToTheCancel) {
 
   state.running = false;
   bench.bench.Bus().ClearHistory();
-  std::atomic<bool> ctrlC{false};
+  CancelToken ctrlC;
   std::thread press([&] {
     WaitUntil([&] { return !Frames().empty(); });
-    ctrlC = true;
+    ctrlC.Cancel();
   });
   EXPECT_EQ(RunScript(run, {2, Write("slow.txt", "b1:99999999\nb2\n"), 1, {}}, events, ctrlC), ScriptStart::Started);
   press.join();

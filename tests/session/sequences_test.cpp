@@ -497,7 +497,8 @@ TEST_F(RegisterReadSteps, BlockingFormEndsAtItsWaitOrAtTheCancel) {
   EXPECT_FALSE(cancelled);
   EXPECT_FALSE(silent.answered);
   EXPECT_EQ(Sent().size(), 1);
-  const std::atomic<bool> ctrlC{true};
+  CancelToken ctrlC;
+  ctrlC.Cancel();
   const RegisterReadResult result = ReadRegister(session, {5, 1, 0}, events, &ctrlC, &cancelled);
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(result.identifier, 0x00010105) << "the read went out before the cancel was seen";

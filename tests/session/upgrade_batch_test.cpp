@@ -36,7 +36,7 @@ struct Batch : testing::Test, UpgradeBatchFrontEnd {
 
   UpgradeRun run;
   RecordedEvents events;
-  std::atomic<bool> cancel{false};
+  CancelToken cancel;
   ServoSession session{bench.bus, bench.clock};
   UpgradeBatchSequence batch{session, run, *this, events};
 };
@@ -68,7 +68,7 @@ TEST_F(Batch, CancelStopsTheTransferWithoutSuccess) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (bench.bench.History().empty() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    cancel = true;
+    cancel.Cancel();
   });
   EXPECT_EQ(Run({5, 7}), BatchState::Cancelled);
   canceller.join();

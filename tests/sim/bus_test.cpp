@@ -62,6 +62,33 @@ TEST(SimulatedBus, RepliesArriveAfterLatencyAndWireTimeWellWithinAMillisecond) {
   EXPECT_TRUE(bench.After(1000).empty());
 }
 
+// Regression: the wire was reserved for an answer from the moment its request
+// arrived, so during every servo's latency no longer frame could go out, and
+// several servos upgraded at once were no faster than one after the other.
+TEST(SimulatedBus, AnAnswerWaitingOutItsLatencyLeavesTheWireToFramesReadyBefore) {
+  ManualBus bench;
+  const LinkConfig classic;
+  const CanFrame query = Command(1, {0xF0});
+  const CanFrame other = Command(200, {1, 2, 3, 4, 5, 6, 7, 8});  // nobody answers it
+  const int64_t queryUs = FrameDurationUs(query, false, classic), otherUs = FrameDurationUs(other, false, classic);
+  ASSERT_TRUE(bench.bus.Send(query, false));
+  const int64_t answerReadyUs = 1000 + queryUs + 300;
+  // Sent shortly before the answer is ready, too long to fit in before it.
+  bench.now = answerReadyUs - 10;
+  ASSERT_GT(otherUs, 10);
+  ASSERT_TRUE(bench.bus.Send(other, false));
+  const std::vector<SimulatedBus::ReceivedFrame> history = bench.bus.History();
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[1].atUs, bench.now + otherUs) << "it goes out at once";
+  // The answer's first segment (8 bytes, like `other`) follows it on the wire.
+  const int64_t firstSegmentUs = history[1].atUs + otherUs;
+  bench.now = firstSegmentUs - 1;
+  EXPECT_TRUE(bench.Drain().empty());
+  bench.now = firstSegmentUs;
+  EXPECT_EQ(bench.Drain().size(), 1u);
+  EXPECT_EQ(bench.After(3 * otherUs).size(), 3u) << "the other segments, one after the other";
+}
+
 TEST(SimulatedBus, ScanOfEveryIdFindsTheDefaultServosWithTheirTexts) {
   ManualBus bench;
   std::map<int, std::string> found;

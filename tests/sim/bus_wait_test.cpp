@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -18,11 +19,15 @@ using namespace std::chrono;
 
 // The bus clock moves only when the test moves it.
 struct StillBus {
-  explicit StillBus(uint32_t latencyUs = 0) : bus(Config(latencyUs), [this] { return now; }) { bus.Open(LinkConfig{}); }
-  static BenchConfig Config(uint32_t latencyUs) {
+  explicit StillBus(uint32_t latencyUs = 0, bool onTimeDelivery = false)
+      : bus(Config(latencyUs, onTimeDelivery), [this] { return now.load(); }) {
+    bus.Open(LinkConfig{});
+  }
+  static BenchConfig Config(uint32_t latencyUs, bool onTimeDelivery) {
     BenchConfig config = DefaultBenchConfig();
     config.latencyUs = latencyUs;
     config.bitTiming = false;
+    config.onTimeDelivery = onTimeDelivery;
     return config;
   }
   // True when the reader's timer turns readable within `within`.
@@ -30,7 +35,7 @@ struct StillBus {
     pollfd waiting{bus.WaitDescriptor(), POLLIN, 0};
     return ::poll(&waiting, 1, int(within.count())) > 0;
   }
-  int64_t now = 1000;
+  std::atomic<int64_t> now = 1000;
   SimulatedBus bus;
 };
 
@@ -76,6 +81,78 @@ TEST(SimulatedBusWait, ASleepingReaderWakesForTheAnswerOfARequestAndForNothingEl
   ASSERT_TRUE(bench.bus.Receive(frame, fd));
   EXPECT_EQ(frame.id[0], 1);
   EXPECT_FALSE(bench.bus.ReaderWaiting());
+}
+
+// A reader asleep in the bench's wait until its answer falls due; the bench
+// wakes it `lateUs` after that (the release's signal stands in for the timer,
+// so the test decides how late). `meanwhile` runs while it still sleeps.
+struct LateWakeUp {
+  static constexpr uint32_t kLatencyUs = 60000000;  // the timer itself never fires during the test
+  static constexpr int64_t kDueUs = 1000 + kLatencyUs;
+
+  explicit LateWakeUp(bool onTimeDelivery) : bench(kLatencyUs, onTimeDelivery) {}
+  WaitOutcome Run(
+      int64_t lateUs, const std::function<void()>& meanwhile = [] {}) {
+    if (!bench.bus.Send(kAnswered, false)) return WaitOutcome::kLinkLost;
+    auto reader = std::async(std::launch::async, [&] { return bench.bus.WaitForFrame(wake, seconds(120)); });
+    if (!WaitUntil([&] { return bench.bus.ReaderWaiting(); })) return WaitOutcome::kTimedOut;
+    meanwhile();
+    bench.now = kDueUs + lateUs;
+    wake.Raise();
+    return reader.get();
+  }
+  StillBus bench;
+  WakeSignal wake;
+};
+
+TEST(SimulatedBusWait, OnTimeDeliveryTakesTheBenchsLateWakeUpOffTheBusClockAndNothingElse) {
+  struct Case {
+    bool onTimeDelivery;
+    int64_t busNowAfterWakeUp;
+  };
+  for (const Case c : {Case{false, LateWakeUp::kDueUs + 250}, Case{true, LateWakeUp::kDueUs}}) {
+    SCOPED_TRACE(c.onTimeDelivery ? "on time" : "wall clock");
+    LateWakeUp late(c.onTimeDelivery);
+    ASSERT_EQ(late.Run(250), WaitOutcome::kWoken);
+    EXPECT_EQ(late.bench.bus.NowUs(), c.busNowAfterWakeUp);
+    EXPECT_EQ(late.bench.bus.HeldBackUs(), c.busNowAfterWakeUp == LateWakeUp::kDueUs ? 250 : 0);
+    CanFrame frame;
+    bool fd = false;
+    ASSERT_TRUE(late.bench.bus.Receive(frame, fd)) << "the answer is due on either clock";
+    while (late.bench.bus.Receive(frame, fd)) {
+    }
+    // The tool's next request reaches the bench at the answer's due time plus only what the tool took itself.
+    late.bench.now += 7;
+    ASSERT_TRUE(late.bench.bus.Send(kUnanswered, false));
+    EXPECT_EQ(late.bench.bus.History().back().atUs, c.busNowAfterWakeUp + 7);
+
+    // A reader that was busy elsewhere when its answer fell due was late by itself: nothing is held back.
+    late.bench.now += 5000;
+    const int64_t held = late.bench.bus.HeldBackUs();
+    ASSERT_TRUE(late.bench.bus.Send(Command(1, {0x4F, 0, 0}), false));  // the angle query, answered after the latency
+    late.bench.now += LateWakeUp::kLatencyUs + 300;
+    EXPECT_EQ(late.bench.bus.WaitForFrame(late.wake, seconds(10)), WaitOutcome::kReady);
+    EXPECT_EQ(late.bench.bus.HeldBackUs(), held);
+  }
+}
+
+TEST(SimulatedBusWait, OnTimeDeliveryNeverTurnsTheBusClockBackBehindASendMadeMeanwhile) {
+  LateWakeUp late(true);
+  // Another thread sends 100 us after the answer fell due, while the bench is still late waking the reader.
+  ASSERT_EQ(late.Run(250,
+                     [&] {
+                       late.bench.now = LateWakeUp::kDueUs + 100;
+                       EXPECT_TRUE(late.bench.bus.Send(kUnanswered, false));
+                     }),
+            WaitOutcome::kWoken);
+  EXPECT_EQ(late.bench.bus.NowUs(), LateWakeUp::kDueUs + 100) << "held back only to the latest time given out";
+  EXPECT_EQ(late.bench.bus.HeldBackUs(), 150);
+  late.bench.now += 7;
+  ASSERT_TRUE(late.bench.bus.Send(kUnanswered, false));
+  const std::vector<SimulatedBus::ReceivedFrame> history = late.bench.bus.History();
+  ASSERT_EQ(history.size(), 3u);
+  EXPECT_EQ(history[1].atUs, LateWakeUp::kDueUs + 100);
+  EXPECT_EQ(history[2].atUs, LateWakeUp::kDueUs + 107) << "the bus clock runs on from there";
 }
 
 }  // namespace
