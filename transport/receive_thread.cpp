@@ -1,12 +1,9 @@
 #include "transport/receive_thread.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <system_error>
 
 #include "transport/rs485_link.h"
+#include "transport/thread_priority.h"
 
 namespace vornix {
 
@@ -76,8 +73,7 @@ bool ReceiveThread::Start(FrameBus& bus, KindLink& link) {
                     wake_);
     bus_ = &bus;
     thread_ = std::thread([&bus, &link, &wake = wake_] {
-      // Above normal where the system allows it; silently left otherwise.
-      setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), -5);
+      RaiseThisThread(5);
       RunReceiveLoop(bus, link, wake);
     });
   } catch (const std::system_error&) {

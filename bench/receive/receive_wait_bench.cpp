@@ -1,7 +1,10 @@
 // What the receive thread costs while nothing arrives, and how soon a frame
 // the peer wrote is in the ring: on the in-process bench ("CAN-II" on a bench
 // channel) and over a pseudo-terminal ("485" at 115200 baud, this program
-// writing the peer's SerialFrames on the master side).
+// writing the peer's SerialFrames on the master side). Two figures: when the
+// receive side stored the frame, and when a reader blocked on the ring had
+// it (see Watch). This program's thread never spins, so it adds no load of
+// its own beside the receive thread.
 //
 //   receive_wait_bench [idle seconds, default 10]
 #include <fcntl.h>
@@ -13,12 +16,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "sim/bench_channel_provider.h"
 #include "transport/adapter_kind.h"
+#include "transport/clock.h"
 #include "transport/connection.h"
 #include "transport/serial_frame.h"
 
@@ -45,19 +50,45 @@ void ReportIdleCpu(const char* link, double seconds) {
               100.0 * (CpuSeconds() - cpu0) / wall);
 }
 
-// The sample's frame is taken once it is in the ring; the reader looks
-// without pause so that only the receive side's own delay is measured.
-double WaitTakenUs(ReceiveState& ring, Clock::time_point written) {
-  FrameRecord record;
-  while (!ring.TakeOldest(record)) {
+// How the end of a sample is seen: by the time stamp of the frame's "<R>"
+// line (milliseconds with three decimals, on the clock elapsed_us reads),
+// which the receive side takes on its own thread right after the store, while
+// this thread only looks now and then, so nobody waits on the ring and the
+// store wakes nobody; or by this thread, blocked on the ring, taking the frame.
+enum class Watch { kStored, kTakenByBlockedReader };
+
+double SampleUs(FrameBus& bus, Watch watch, Clock::time_point written, int64_t writtenUs) {
+  if (watch == Watch::kTakenByBlockedReader) {
+    FrameRecord record;
+    while (!bus.Receive().TakeOldest(record)) bus.Receive().WaitForUnread(std::chrono::seconds(1));
+    return std::chrono::duration<double, std::micro>(Clock::now() - written).count();
   }
-  return std::chrono::duration<double, std::micro>(Clock::now() - written).count();
+  std::string log;
+  size_t at = std::string::npos;
+  while ((at = (log += bus.Log().TakeAll()).find("<R>")) == std::string::npos)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  const size_t lineEnd = log.rfind('\n', at);
+  return std::atof(log.c_str() + (lineEnd == std::string::npos ? 0 : lineEnd + 1)) * 1000.0 - double(writtenUs);
 }
 
-void ReportLatency(const char* link, std::vector<double>& us) {
-  std::sort(us.begin(), us.end());
-  std::printf("%s: written to taken from the ring, %zu frames: p50 %.1f us, p99 %.1f us, max %.1f us\n", link,
-              us.size(), us[us.size() / 2], us[us.size() * 99 / 100], us.back());
+// kLatencySamples frames, each written by `write` half a millisecond after the last was seen.
+void ReportLatency(const char* link, FrameBus& bus, const std::function<void()>& write) {
+  for (const Watch watch : {Watch::kStored, Watch::kTakenByBlockedReader}) {
+    std::vector<double> us;
+    for (int i = 0; i < kLatencySamples; ++i) {
+      bus.Receive().DiscardUnread();
+      bus.Log().TakeAll();
+      const auto written = Clock::now();
+      const int64_t writtenUs = elapsed_us();
+      write();
+      us.push_back(SampleUs(bus, watch, written, writtenUs));
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    std::sort(us.begin(), us.end());
+    std::printf("%s: written to %s, %zu frames: p50 %.1f us, p99 %.1f us, max %.1f us\n", link,
+                watch == Watch::kStored ? "stored in the ring" : "taken by a reader blocked on the ring", us.size(),
+                us[us.size() / 2], us[us.size() * 99 / 100], us.back());
+  }
 }
 
 ConnectRequest Request(int baud, std::string port) {
@@ -88,16 +119,7 @@ void InProcessBench(double idleSeconds) {
   query.id = {1, 0, 0, 0};
   query.length = 3;
   query.data[0] = 0x4F;
-  std::vector<double> us;
-  for (int i = 0; i < kLatencySamples; ++i) {
-    bus.Receive().DiscardUnread();
-    const auto written = Clock::now();
-    bus.SendFrame(query);
-    us.push_back(WaitTakenUs(bus.Receive(), written));
-    bus.Log().TakeAll();
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-  }
-  ReportLatency("in-process bench", us);
+  ReportLatency("in-process bench", bus, [&] { bus.SendFrame(query); });
   // Nothing is due: the thread sleeps in its longest wait, which the release ends.
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const auto releasing = Clock::now();
@@ -121,15 +143,9 @@ void PtyBench(double idleSeconds) {
   frame.data = {0xEE, 1, 2, 3, 4, 5, 6, 7};
   std::array<uint8_t, kSerialFrameSendBuffer> bytes;
   const size_t size = BuildSerialFrame(frame, bytes);
-  std::vector<double> us;
-  for (int i = 0; i < kLatencySamples; ++i) {
-    const auto written = Clock::now();
+  ReportLatency("pty 115200", bus, [&] {
     if (write(master, bytes.data(), size) != ssize_t(size)) std::abort();
-    us.push_back(WaitTakenUs(bus.Receive(), written));
-    bus.Log().TakeAll();
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-  }
-  ReportLatency("pty 115200", us);
+  });
   std::printf("pty 115200: a %zu-byte frame's own wire time is %.0f us (a pty adds none)\n", size,
               size * 10 * 1e6 / 115200);
   connection.Release(adapter_kind::kRs485);
