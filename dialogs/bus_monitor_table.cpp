@@ -1,5 +1,8 @@
 #include "dialogs/bus_monitor_table.h"
 
+#include <algorithm>
+#include <ranges>
+
 namespace vornix {
 namespace {
 
@@ -37,7 +40,9 @@ QString DataText(const MonitorRow& row) {
 
 void BusMonitorTable::Show(const BusMonitor& monitor, int64_t nowUs) {
   const std::vector<MonitorRow>& rows = monitor.Rows();
-  if (rows.size() < rows_.size()) {  // cleared
+  const auto sameKey = [&](size_t i) { return rows[i].key == rows_[i].row.key; };
+  if (rows.size() < rows_.size() || !std::ranges::all_of(std::views::iota(size_t(0), rows_.size()), sameKey)) {
+    // cleared: rows only grow at the end otherwise
     beginResetModel();
     rows_.clear();
     endResetModel();
@@ -45,10 +50,21 @@ void BusMonitorTable::Show(const BusMonitor& monitor, int64_t nowUs) {
   const size_t before = rows_.size();
   if (rows.size() > before) beginInsertRows({}, int(before), int(rows.size()) - 1);
   rows_.resize(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) rows_[i] = {rows[i], BusMonitor::RatePerSecond(rows[i], nowUs)};
+  // Only the rows whose count or rate moved are announced, each run of them
+  // once, and only the columns after the key: a quiet row is not painted again.
+  std::vector<std::pair<int, int>> moved;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Shown shown{rows[i], BusMonitor::RatePerSecond(rows[i], nowUs)};
+    if (i < before && (shown.row.count != rows_[i].row.count || shown.rate != rows_[i].rate)) {
+      if (!moved.empty() && moved.back().second == int(i) - 1)
+        moved.back().second = int(i);
+      else
+        moved.emplace_back(int(i), int(i));
+    }
+    rows_[i] = shown;
+  }
   if (rows.size() > before) endInsertRows();
-  // A row's direction, identifier and format are its key: only the columns after them change.
-  if (before > 0) emit dataChanged(index(0, kCount), index(int(before) - 1, kColumns - 1));
+  for (const auto& [first, last] : moved) emit dataChanged(index(first, kCount), index(last, kColumns - 1));
 }
 
 QVariant BusMonitorTable::data(const QModelIndex& index, int role) const {

@@ -12,8 +12,7 @@ ParallelUpgradeBatch::ParallelUpgradeBatch(FrameBus& bus, const sim::LinkConfig&
       request_(std::move(request)),
       events_(events),
       pacer_(bus, link),
-      demultiplexer_(bus.Receive(), request_.protocol,
-                     [this](const FrameRecord& frame) { pacer_.NoteReceived(frame); }) {
+      demultiplexer_(bus, request_.protocol, [this](const FrameRecord& frame) { pacer_.NoteReceived(frame); }) {
   const auto end = std::find(servos.begin(), servos.end(), op_policy::kBatchEndId);
   for (auto it = servos.begin(); it != end; ++it) {
     Member member;

@@ -20,8 +20,8 @@ bool FromServo(const FrameRecord& frame, TransferProtocol protocol, int servo) {
   return RegisterId::FromValue(identifier).servo == (servo & 0x7F);
 }
 
-ReplyDemultiplexer::ReplyDemultiplexer(ReceiveState& ring, TransferProtocol protocol, Observer seen)
-    : ring_(ring), protocol_(protocol), seen_(std::move(seen)) {}
+ReplyDemultiplexer::ReplyDemultiplexer(FrameBus& bus, TransferProtocol protocol, Observer seen)
+    : bus_(bus), ring_(bus.Receive()), protocol_(protocol), seen_(std::move(seen)) {}
 
 void ReplyDemultiplexer::Start() {
   stop_ = false;
@@ -35,8 +35,10 @@ void ReplyDemultiplexer::Stop() {
 }
 
 void ReplyDemultiplexer::Run() {
+  // Without the turn (no receive thread, or it did not stand aside) the ring's wait serves.
+  const BorrowedTurn reading(bus_.Turn());
   while (!stop_.load()) {
-    if (ring_.WaitForUnread(kLongestWait)) CatchUp();
+    if (bus_.WaitForFrame(kLongestWait)) CatchUp();
   }
 }
 

@@ -2,7 +2,9 @@
 // The one reader of the ring while several servos are upgraded at once: it
 // takes every frame the ring holds and hands a copy to the link of each
 // servo the frame comes from, so that no transfer takes or discards another
-// servo's answers. Which servo a frame comes from depends on the protocol:
+// servo's answers. Its thread borrows the link's turn while it runs and reads
+// the link itself, so an answer wakes it directly, not the receive thread
+// first. Which servo a frame comes from depends on the protocol:
 // the first identifier byte for the standard frames, the servo field of the
 // register identifier for register frames. Frames of servos outside the
 // batch are dropped.
@@ -13,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "transport/receive_state.h"
+#include "transport/frame_bus.h"
 #include "upgrade/servo_link.h"
 #include "upgrade/upgrade_transfer.h"
 
@@ -27,7 +29,7 @@ class ReplyDemultiplexer {
   using Observer = std::function<void(const FrameRecord&)>;
 
   // `seen` is told of every frame taken from the ring, before it is handed on.
-  ReplyDemultiplexer(ReceiveState& ring, TransferProtocol protocol, Observer seen = {});
+  ReplyDemultiplexer(FrameBus& bus, TransferProtocol protocol, Observer seen = {});
   ~ReplyDemultiplexer() { Stop(); }
   ReplyDemultiplexer(const ReplyDemultiplexer&) = delete;
   ReplyDemultiplexer& operator=(const ReplyDemultiplexer&) = delete;
@@ -43,6 +45,7 @@ class ReplyDemultiplexer {
  private:
   void Run();
 
+  FrameBus& bus_;
   ReceiveState& ring_;
   const TransferProtocol protocol_;
   const Observer seen_;

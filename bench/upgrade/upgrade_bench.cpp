@@ -21,6 +21,11 @@
 // verification, against the bus-time floor (every frame of every servo on
 // the wire, the servos' answers included, plus one servo's own waits) and
 // against the same servos one after the other (N single transfers).
+// Then the same with 8 healthy servos beside 3 failing ones (silent, busy at
+// every start, silent from its first data), against the 8 alone: when the last
+// healthy servo was verified. Then RS-485 at 115200 Bd (the bench on a
+// pseudo-terminal, its wire at that rate): 1, 4 and 12 servos x 16 KiB,
+// standard frames, one after the other and at once.
 // Then the command line's `upgrade --all` over three servos (standard frames),
 // each servo's time to its result line against the same floor plus the
 // specified pauses, and how long the tool took after each acknowledgement fell
@@ -28,10 +33,12 @@
 //
 //   upgrade_bench [--single]    (--single: the one-servo figures only)
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -44,6 +51,10 @@
 #include "session/upgrade_batch_sequence.h"
 #include "sim/bench_channel.h"
 #include "sim/bus_timing.h"
+#include "sim/standalone/serial_bench_loop.h"
+#include "sim/standalone/serial_link.h"
+#include "transport/adapter_kind.h"
+#include "transport/cancel_token.h"
 #include "transport/connection.h"
 #include "upgrade/image_crc.h"
 
@@ -57,22 +68,28 @@ constexpr size_t kImageSize = 256 * 1024;
 constexpr uint32_t kLatencyUs = 300;
 constexpr int kPayload = 60;
 
+// Servos kServo, kServo + 1, ... with the bus-time model on, delivering on
+// time when asked; the first ones with the faults given.
+sim::BenchConfig BenchServos(int servos, bool onTimeDelivery = false,
+                             const std::vector<sim::ServoFaults>& faults = {}) {
+  sim::BenchConfig config = sim::DefaultBenchConfig();
+  config.latencyUs = kLatencyUs;
+  config.bitTiming = true;
+  config.onTimeDelivery = onTimeDelivery;
+  config.servos.resize(size_t(servos));
+  for (int i = 0; i < servos; ++i) {
+    config.servos[size_t(i)].id = config.servos[size_t(i)].factoryId = kServo + i;
+    config.servos[size_t(i)].maxImageSize = 1u << 20;
+    if (size_t(i) < faults.size()) config.servos[size_t(i)].faults = faults[size_t(i)];
+  }
+  return config;
+}
+
 // One bench for every channel the transport opens; keeps the link it was opened with.
 class BenchProvider : public CanChannelProvider {
  public:
-  // Servos kServo, kServo + 1, ...
-  explicit BenchProvider(int servos = 1, bool onTimeDelivery = false) {
-    sim::BenchConfig config = sim::DefaultBenchConfig();
-    config.latencyUs = kLatencyUs;
-    config.bitTiming = true;
-    config.onTimeDelivery = onTimeDelivery;
-    config.servos.resize(size_t(servos));
-    for (int i = 0; i < servos; ++i) {
-      config.servos[size_t(i)].id = config.servos[size_t(i)].factoryId = kServo + i;
-      config.servos[size_t(i)].maxImageSize = 1u << 20;
-    }
-    channel_ = std::make_shared<sim::BenchChannel>(config);
-  }
+  explicit BenchProvider(int servos = 1, bool onTimeDelivery = false, const std::vector<sim::ServoFaults>& faults = {})
+      : channel_(std::make_shared<sim::BenchChannel>(BenchServos(servos, onTimeDelivery, faults))) {}
   std::unique_ptr<CanChannel> Create(const std::string&, const std::string&) override {
     return std::make_unique<Handle>(*this);
   }
@@ -118,6 +135,8 @@ class BenchProvider : public CanChannelProvider {
     }
     BenchProvider& provider;
   };
+
+ public:
   static bool IsData(const CanFrame& frame) {
     return frame.format == kStandardFormat && frame.length > 0 && frame.data[0] == opcode::kUpgradeData;
   }
@@ -127,6 +146,7 @@ class BenchProvider : public CanChannelProvider {
     return id.reg == kFdUpgradeControlRegister && id.sub == 3;
   }
 
+ private:
   std::shared_ptr<sim::BenchChannel> channel_;
   CanChannelConfig opened_;
 
@@ -223,6 +243,23 @@ struct ResultTimes : OpEvents {
   }
 };
 
+// The session's batch over the servos kServo, kServo + 1, ... on `bus`, one
+// after the other, or all at once when `atOnce` gives the link's rates.
+BatchState RunSessionBatch(FrameBus& bus, int servos, TransferProtocol protocol, const std::string& imagePath,
+                           OpEvents& events, const sim::LinkConfig* atOnce = nullptr,
+                           const CancelToken* cancel = nullptr) {
+  std::vector<int> ids;
+  for (int i = 0; i < servos; ++i) ids.push_back(kServo + i);
+  UpgradeRun run(bus);
+  FixedUpgradeRequest request({imagePath, protocol, kImageCrcPolynomial});
+  OpClock clock;
+  ServoSession session(bus, clock);
+  UpgradeBatchSequence batch(session, run, request, events);
+  std::optional<AllAtOnce> parallel;
+  if (atOnce) parallel.emplace(AllAtOnce{bus, *atOnce, clock});
+  return RunUpgradeBatch(batch, ids, 0, clock, cancel, parallel ? &*parallel : nullptr);
+}
+
 // Each servo's time, on the wall clock and in bus time; empty unless every servo was upgraded.
 struct PerServo {
   std::vector<double> wallMs, busMs;
@@ -231,16 +268,9 @@ struct PerServo {
 PerServo RunBatch(int servos, BenchProvider& provider, const std::string& imagePath) {
   BenchLink link(provider);
   if (!link.Connected()) return {};
-  std::vector<int> ids;
-  for (int i = 0; i < servos; ++i) ids.push_back(kServo + i);
-  UpgradeRun run(link.Bus());
-  FixedUpgradeRequest request({imagePath, TransferProtocol::CommandFrames, kImageCrcPolynomial});
   ResultTimes events(provider);
-  OpClock clock;
-  ServoSession session(link.Bus(), clock);
-  UpgradeBatchSequence batch(session, run, request, events);
   const BenchProvider::Stamp start = provider.Now();
-  RunUpgradeBatch(batch, ids, 0, clock, nullptr);
+  RunSessionBatch(link.Bus(), servos, TransferProtocol::CommandFrames, imagePath, events);
   PerServo perServo;
   if (events.failures > 0 || int(events.at.size()) != servos) return perServo;
   for (size_t i = 0; i < events.at.size(); ++i) {
@@ -311,21 +341,31 @@ double CommandFloorMs(const sim::LinkConfig& link, const UpgradeImage& image, bo
   return 4.0 + frames * perFrameUs / 1000.0;
 }
 
+// The lines of a batch: the failures are told on stderr, and the batch may be
+// cancelled after a number of successes, so failing servos' limits are not
+// waited out.
+struct BatchLines : OpEvents {
+  explicit BatchLines(int cancelAfterSuccesses = 0) : cancelAfter(cancelAfterSuccesses) {}
+  void ResultLine(std::string_view line, bool success) override {
+    if (!success) std::fprintf(stderr, "  %.*s\n", int(line.size()), line.data());
+    if (success && ++successes == cancelAfter) cancel.Cancel();
+    if (!success) ++failures;
+  }
+  const int cancelAfter;
+  int successes = 0, failures = 0;
+  CancelToken cancel;
+};
+
 // Every one of `servos` servos at once: milliseconds from the first frame to
 // the last servo's verification frame; 0 unless every servo was upgraded.
 double RunParallel(int servos, TransferProtocol protocol, BenchProvider& provider, const std::string& imagePath) {
   BenchLink link(provider);
   if (!link.Connected()) return 0;
-  std::vector<int> ids;
-  for (int i = 0; i < servos; ++i) ids.push_back(kServo + i);
-  UpgradeRun run(link.Bus());
-  FixedUpgradeRequest request({imagePath, protocol, kImageCrcPolynomial});
-  ResultTimes events(provider);
-  OpClock clock;
-  ServoSession session(link.Bus(), clock);
-  UpgradeBatchSequence batch(session, run, request, events);
-  const AllAtOnce atOnce{link.Bus(), provider.Link(), clock};
-  if (RunUpgradeBatch(batch, ids, 0, clock, nullptr, &atOnce) != BatchState::Done || events.failures > 0) return 0;
+  BatchLines events;
+  const sim::LinkConfig rates = provider.Link();
+  if (RunSessionBatch(link.Bus(), servos, protocol, imagePath, events, &rates) != BatchState::Done ||
+      events.failures > 0)
+    return 0;
   if (!provider.firstSent_ || !provider.lastVerifySent_) return 0;
   return std::chrono::duration<double, std::milli>(*provider.lastVerifySent_ - provider.firstSent_->wall).count();
 }
@@ -365,10 +405,172 @@ void ReportParallel(TransferProtocol protocol, double singleMs, double oneServoW
     const double floor = servos * WireMsPerServo(protocol, provider.Link(), image) + oneServoWaitsMs;
     std::printf(
         "parallel, %s, %2d servos x 256 KiB: %.1f ms to the last verification; floor %.1f ms (wire %.1f ms + one "
-        "servo's waits %.1f ms), ratio %.3f (goal <= 1.2); one after the other %.1f ms (%d x %.1f), %.2f x faster\n",
-        name, servos, ms, floor, floor - oneServoWaitsMs, oneServoWaitsMs, ms / floor, servos * singleMs, servos,
-        singleMs, servos * singleMs / ms);
+        "servo's waits %.1f ms), ratio %.3f (goal <= 1.2), %.3f x the wire alone; one after the other %.1f ms "
+        "(%d x %.1f), %.2f x faster\n",
+        name, servos, ms, floor, floor - oneServoWaitsMs, oneServoWaitsMs, ms / floor, ms / (floor - oneServoWaitsMs),
+        servos * singleMs, servos, singleMs, servos * singleMs / ms);
   }
+}
+
+// Bus time (microseconds) at which the bench took its first frame, and each
+// servo's first verification frame.
+struct Verifications {
+  int64_t firstUs = 0;
+  std::map<int, int64_t> atUs;
+};
+
+Verifications VerificationsIn(const std::vector<sim::SimulatedBus::ReceivedFrame>& history) {
+  Verifications seen;
+  if (!history.empty()) seen.firstUs = history.front().atUs;
+  for (const auto& sent : history) {
+    if (!BenchProvider::IsVerification(sent.frame)) continue;
+    const bool command = sent.frame.format == kStandardFormat;
+    const int servo = command ? sent.frame.id[0] : RegisterId::FromValue(sent.frame.Identifier()).servo;
+    seen.atUs.emplace(servo, sent.atUs);
+  }
+  return seen;
+}
+
+// Milliseconds from the first frame to the last verification of the servos
+// from `first` on; 0 when one of them was not verified.
+double LastVerificationMs(const Verifications& seen, int first, int servos) {
+  int64_t last = seen.firstUs;
+  for (int servo = first; servo < first + servos; ++servo) {
+    const auto verified = seen.atUs.find(servo);
+    if (verified == seen.atUs.end()) return 0;
+    last = std::max(last, verified->second);
+  }
+  return double(last - seen.firstUs) / 1000.0;
+}
+
+// `healthy` servos upgraded at once after the `failing` ones in the list:
+// milliseconds of bus time to the last healthy servo's verification; 0 unless
+// every healthy servo was upgraded.
+double HealthyVerifiedMs(const std::vector<sim::ServoFaults>& failing, int healthy, TransferProtocol protocol,
+                         const std::string& imagePath) {
+  const int servos = int(failing.size()) + healthy;
+  BenchProvider provider(servos, false, failing);
+  BenchLink link(provider);
+  if (!link.Connected()) return 0;
+  BatchLines events(healthy);
+  const sim::LinkConfig rates = provider.Link();
+  RunSessionBatch(link.Bus(), servos, protocol, imagePath, events, &rates, &events.cancel);
+  if (events.successes != healthy) return 0;
+  return LastVerificationMs(VerificationsIn(provider.Bus().History()), kServo + int(failing.size()), healthy);
+}
+
+void ReportBesideFailures(TransferProtocol protocol, const std::string& path) {
+  const char* name = protocol == TransferProtocol::RegisterFrames ? "register frames" : "standard frames";
+  constexpr int kHealthy = 8;
+  sim::ServoFaults silent, busy, stalled;
+  silent.silent = true;
+  busy.startBusyCount = 1000;
+  stalled.silentAfterBytes = 1;
+  const double alone = HealthyVerifiedMs({}, kHealthy, protocol, path);
+  const double beside = HealthyVerifiedMs({silent, busy, stalled}, kHealthy, protocol, path);
+  if (alone == 0 || beside == 0) {
+    std::printf("beside failing servos, %s: NOT all healthy servos upgraded\n", name);
+    return;
+  }
+  std::printf(
+      "beside failing servos, %s: %d healthy servos x 256 KiB at once, the last verified after %.1f ms alone, "
+      "%.1f ms beside a silent servo, one busy at every start and one silent from its first data (%.3f x)\n",
+      name, kHealthy, alone, beside, beside / alone);
+}
+
+constexpr unsigned kSerialBaud = 115200;
+constexpr size_t kSerialImageSize = 16 * 1024;
+
+// The transport needs no CAN channel on "485".
+struct NoChannels : CanChannelProvider {
+  std::unique_ptr<CanChannel> Create(const std::string&, const std::string&) override { return nullptr; }
+};
+
+// The bench serving SerialFrames on a pseudo-terminal, its wire at
+// kSerialBaud, and the tool connected to it over "485" at that rate.
+class SerialBenchLink {
+ public:
+  explicit SerialBenchLink(int servos) : bench_(BenchServos(servos)) {
+    link_.kind = sim::LinkKind::kSerial;
+    link_.nominalBitrate = kSerialBaud;
+    bench_.Open(link_);
+    std::string error;
+    if (!sim::OpenPseudoTerminal(pty_, error)) {
+      std::fprintf(stderr, "no pseudo-terminal: %s\n", error.c_str());
+      return;
+    }
+    server_ = std::thread([this] { sim::ServeSerial(pty_.fd, bench_, stop_); });
+    connection_ = std::make_unique<Connection>(bus_, OpenAdapterLibraries({}, noChannels_));
+    ConnectRequest request;
+    request.baud = int(kSerialBaud);
+    request.serialPort = pty_.path;
+    connected_ = connection_->Connect(std::string(adapter_kind::kRs485), request).code == kConnectOk;
+    if (!connected_) std::fprintf(stderr, "could not connect to the bench over 485\n");
+  }
+  ~SerialBenchLink() {
+    if (connection_) connection_->Release(std::string(adapter_kind::kRs485));
+    stop_ = true;
+    if (server_.joinable()) server_.join();
+    sim::CloseSerialLink(pty_);
+  }
+  bool Connected() const { return connected_; }
+  FrameBus& Bus() { return bus_; }
+  const sim::LinkConfig& Link() const { return link_; }
+  const sim::SimulatedBus& Bench() const { return bench_; }
+
+ private:
+  sim::SimulatedBus bench_;
+  sim::LinkConfig link_;
+  sim::SerialLink pty_;
+  std::atomic<bool> stop_{false};
+  std::thread server_;
+  NoChannels noChannels_;
+  FrameBus bus_;
+  std::unique_ptr<Connection> connection_;
+  bool connected_ = false;
+};
+
+// `servos` servos over RS-485, standard frames, one after the other or at
+// once: milliseconds of bus time from the first frame to the last
+// verification; 0 unless every servo was upgraded.
+double RunSerial(int servos, bool atOnce, const std::string& imagePath) {
+  SerialBenchLink link(servos);
+  if (!link.Connected()) return 0;
+  BatchLines events;
+  if (RunSessionBatch(link.Bus(), servos, TransferProtocol::CommandFrames, imagePath, events,
+                      atOnce ? &link.Link() : nullptr) != BatchState::Done ||
+      events.failures > 0)
+    return 0;
+  return LastVerificationMs(VerificationsIn(link.Bench().History()), kServo, servos);
+}
+
+void ReportSerial(const UpgradeImage& whole) {
+  UpgradeImage image;
+  image.bytes.assign(whole.bytes.begin(), whole.bytes.begin() + kSerialImageSize);
+  image.size = kSerialImageSize;
+  image.crc = ImageCrc32(image.bytes.data(), image.size);
+  const std::string path = "/tmp/vornix-upgrade-bench-16k.bin";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.bytes.data()), kSerialImageSize);
+  sim::LinkConfig serial;
+  serial.kind = sim::LinkKind::kSerial;
+  serial.nominalBitrate = kSerialBaud;
+  const int frames = int((kSerialImageSize + kPayload - 1) / kPayload);
+  const double waitsMs = 4.0 + frames * kLatencyUs / 1000.0;
+  for (int servos : {1, 4, 12}) {
+    const double oneByOne = RunSerial(servos, false, path);
+    const double atOnce = RunSerial(servos, true, path);
+    if (oneByOne == 0 || atOnce == 0) {
+      std::printf("485, %d servos: NOT all upgraded\n", servos);
+      continue;
+    }
+    const double wire = servos * WireMsPerServo(TransferProtocol::CommandFrames, serial, image);
+    std::printf(
+        "485 at %u Bd, standard frames, %2d servos x 16 KiB: one after the other %.1f ms, at once %.1f ms (%.3f x "
+        "faster); floor %.1f ms (wire %.1f ms + one servo's waits %.1f ms), at once %.3f x the floor\n",
+        kSerialBaud, servos, oneByOne, atOnce, oneByOne / atOnce, wire + waitsMs, wire, waitsMs,
+        atOnce / (wire + waitsMs));
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace
@@ -437,6 +639,9 @@ int main(int argc, char** argv) {
   const double commandWaitsMs = 4.0 + int((kImageSize + kPayload - 1) / kPayload) * kLatencyUs / 1000.0;
   ReportParallel(TransferProtocol::RegisterFrames, blocks.transferMs, blockFloor, path, image);
   ReportParallel(TransferProtocol::CommandFrames, commands.transferMs, commandWaitsMs, path, image);
+  ReportBesideFailures(TransferProtocol::RegisterFrames, path);
+  ReportBesideFailures(TransferProtocol::CommandFrames, path);
+  ReportSerial(image);
   std::remove(path.c_str());
   return upgraded ? 0 : 1;
 }

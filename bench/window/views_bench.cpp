@@ -116,8 +116,11 @@ void Run(int views, int seconds, int plotWindow) {
       redrawSum += redraw, paintSum += paint;
       QCoreApplication::processEvents();
     }
-    std::printf("  plot redraw %.2f ms on average (%.2f ms at most), paint %.2f ms (%.2f ms)\n", redrawSum / kRounds,
-                redrawMax, paintSum / kRounds, paintMax);
+    std::printf(
+        "  plot redraw %.2f ms on average (%.2f ms at most), paint %.2f ms (%.2f ms); servo 1's position curve %d "
+        "points\n",
+        redrawSum / kRounds, redrawMax, paintSum / kRounds, paintMax,
+        window.LivePlot()->CurvePoints(1, PlotQuantity::Position));
   }
   window.ToggleAnglePrint();
 }

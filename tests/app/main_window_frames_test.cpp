@@ -7,9 +7,11 @@
 #include <QTest>
 #include <functional>
 
+#include "app/label_state.h"
 #include "app/window_timers.h"
 #include "tests/support/bench_window.h"
 #include "tests/support/loop_watch.h"
+#include "tests/support/main_window_fields.h"
 #include "tests/support/refusing_channel.h"
 #include "tests/support/shared_bench.h"
 
@@ -19,10 +21,8 @@ namespace {
 using namespace main_ids;
 using Bytes = std::vector<uint8_t>;
 
-constexpr int kStatusLabel = 1008;
 constexpr int kCycleButton = 1051;
 constexpr int kCycleInterval = 1052;
-constexpr int kScriptInterval = 1079;  // a field these handlers do not use, read with a range check
 constexpr int kMotionMode = 1151;
 // Identifier and data edits of the nine manual rows.
 constexpr int kRowId[] = {1027, 1029, 1032, 1035, 1038, 1041, 1044, 1047, 1050};

@@ -9,22 +9,20 @@
 #include <QTimer>
 #include <iostream>
 
+#include "app/label_state.h"
 #include "app/response_state.h"
 #include "app/window_timers.h"
 #include "tests/support/bench_window.h"
 #include "tests/support/loop_watch.h"
+#include "tests/support/main_window_fields.h"
 
 namespace vornix {
 namespace {
 
 using namespace main_ids;
 
-constexpr int kStatusLabel = 1008;
 constexpr int kVersionEdit = 1017;
 constexpr int kNewIdEdit = 1015;
-constexpr int kAnglePrintButton = 1019;
-constexpr int kFilePath = 1001;
-constexpr int kScriptInterval = 1079;  // read after the servo ID: a field the operations do not use
 
 TEST(ServoOperations, ScanListsTheBenchServosWithTheirIdentities) {
   BenchWindow bench;

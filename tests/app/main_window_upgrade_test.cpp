@@ -13,6 +13,7 @@
 #include "app/response_state.h"
 #include "dialogs/file_chooser.h"
 #include "tests/support/bench_window.h"
+#include "tests/support/main_window_fields.h"
 #include "tests/support/shared_bench.h"
 #include "upgrade/upgrade_transfer.h"
 
@@ -20,10 +21,6 @@ namespace vornix {
 namespace {
 
 using namespace main_ids;
-
-constexpr int kUpgradeButton = 1007;
-constexpr int kFilePath = 1001;
-constexpr int kAnglePrintButton = 1019;
 
 struct UpgradeBench {
   // `servos` in the bench file's words; register frames need a CAN FD link ("PCAN" or "USB-CANFD").

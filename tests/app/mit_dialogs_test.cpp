@@ -25,7 +25,7 @@ QT_END_NAMESPACE
 namespace vornix {
 namespace {
 
-constexpr int kAnglePrintButton = 1019;
+using main_ids::kAnglePrintButton;
 constexpr int kCommandText = 1105;
 const QString kExitLine = QStringLiteral("00 01:ff ff ff ff ff ff ff fd ");
 

@@ -13,13 +13,12 @@
 #include "script/script_file.h"
 #include "script/text_script.h"
 #include "script/trace_script.h"
+#include "tests/support/script_line_bytes.h"
 
 namespace vornix {
 namespace {
 
 using Kind = ScriptLineKind;
-
-std::vector<uint8_t> Data(const ScriptLine& line) { return {line.data.begin(), line.data.begin() + line.dataCount}; }
 
 struct TextCase {
   const char* what;

@@ -14,13 +14,12 @@
 #include "script/script_file.h"
 #include "script/script_reader.h"
 #include "script/trace_script.h"
+#include "tests/support/script_line_bytes.h"
 
 namespace vornix {
 namespace {
 
 using Kind = ScriptLineKind;
-
-std::vector<uint8_t> Data(const ScriptLine& line) { return {line.data.begin(), line.data.begin() + line.dataCount}; }
 
 TraceFormat Format(TraceVersion version, std::string columns = {}) { return {version, std::move(columns)}; }
 

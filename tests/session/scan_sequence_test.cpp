@@ -16,8 +16,6 @@
 namespace vornix {
 namespace {
 
-constexpr int64_t kMs = 1000;
-
 struct Scan : testing::Test {
   Scan() { bus.SetAdapter(std::make_shared<TakingAdapter>()); }
   QStringList Sent() { return TakeSentLines(bus); }

@@ -19,8 +19,6 @@
 namespace vornix {
 namespace {
 
-constexpr int64_t kMs = 1000;
-
 struct SequenceOnFakeClock : testing::Test {
   SequenceOnFakeClock() { bus.SetAdapter(adapter); }
   QStringList Sent() { return TakeSentLines(bus); }

@@ -3,12 +3,16 @@
 // frame (the log shows what went out) until told to refuse, and the servo
 // answers a test stores in the ring by hand.
 
+#include <cstdint>
 #include <vector>
 
 #include "tests/support/frame_records.h"
 #include "transport/frame_bus.h"
 
 namespace vornix {
+
+// A millisecond in the ring's microsecond stamps.
+inline constexpr int64_t kMs = 1000;
 
 // Writes down every frame handed to it, taken or refused.
 class TakingAdapter : public FrameAdapter {

@@ -36,7 +36,7 @@ struct Demultiplexed : testing::Test {
 // The demultiplexer of `protocol` in front of the ring, and the links of two servos.
 struct TwoServos {
   TwoServos(Demultiplexed& t, TransferProtocol protocol, int first, int second)
-      : demultiplexer(t.bus.Receive(), protocol),
+      : demultiplexer(t.bus, protocol),
         one(first, t.pacer, [this] { demultiplexer.CatchUp(); }),
         other(second, t.pacer, [this] { demultiplexer.CatchUp(); }) {
     demultiplexer.Add(one);
