@@ -1,7 +1,7 @@
 #include "transport/log_line.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 namespace vornix {
 namespace {
@@ -14,11 +14,25 @@ char* PutHexByte(char* p, uint8_t b) {
   return p;
 }
 
+// Milliseconds with three decimals, digit for digit what "%.3f" prints of
+// them, in integers: every frame's line passes here.
+char* PutMilliseconds(char* p, int64_t us) {
+  if (us < 0) *p++ = '-';
+  const uint64_t magnitude = us < 0 ? 0 - uint64_t(us) : uint64_t(us);
+  p = std::to_chars(p, p + 20, magnitude / 1000).ptr;
+  const unsigned fraction = unsigned(magnitude % 1000);
+  *p++ = '.';
+  *p++ = char('0' + fraction / 100);
+  *p++ = char('0' + fraction / 10 % 10);
+  *p++ = char('0' + fraction % 10);
+  return p;
+}
+
 }  // namespace
 
 size_t FormatLogLine(char* out, int64_t elapsedUs, LogDirection direction, const CanFrame& frame) {
-  int n = std::snprintf(out, 40, "%.3f ", double(elapsedUs) / 1000.0);
-  char* p = out + std::clamp(n, 0, 39);
+  char* p = PutMilliseconds(out, elapsedUs);
+  *p++ = ' ';
   *p++ = '<';
   *p++ = direction == LogDirection::Sent ? 'S' : 'R';
   *p++ = '>';

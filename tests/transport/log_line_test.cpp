@@ -24,6 +24,8 @@ TEST(LogLine, FormatsFramesByteForByte) {
       {"standard from bytes 78 56", 7, LogDirection::Received, CanFrame::Make(0x5678, kStandardFormat, {1, 2}),
        "0.007 <R> 56 78:01 02 \r\n"},
       {"empty", 1500, LogDirection::Received, CanFrame::Make(0x7FF, kStandardFormat, {}), "1.500 <R> 07 ff:\r\n"},
+      {"after 35 years", int64_t(1) << 50, LogDirection::Received, CanFrame::Make(0x001, kStandardFormat, {}),
+       "1125899906842.624 <R> 00 01:\r\n"},
   };
   for (const LogCase& c : cases) {
     char line[kMaxLogLine];
