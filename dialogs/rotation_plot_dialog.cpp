@@ -16,6 +16,22 @@ namespace {
 
 const char* const kTitles[2] = {"正转", "反转"};
 
+QLineSeries* Line(QChart& chart, const QString& name, const QPen& pen) {
+  auto* series = new QLineSeries(&chart);
+  series->setName(name);
+  series->setPen(pen);
+  return series;
+}
+
+QScatterSeries* Dots(QChart& chart, const QString& name, double size, const QColor& colour) {
+  auto* series = new QScatterSeries(&chart);
+  series->setName(name);
+  series->setMarkerSize(size);
+  series->setColor(colour);
+  series->setBorderColor(colour);
+  return series;
+}
+
 void Fill(QChart& chart, const RotationTrace& trace, const QString& title) {
   chart.removeAllSeries();
   for (QAbstractAxis* axis : chart.axes()) {
@@ -23,25 +39,11 @@ void Fill(QChart& chart, const RotationTrace& trace, const QString& title) {
     delete axis;
   }
   chart.setTitle(title);
-  auto* samples = new QLineSeries(&chart);
-  samples->setName(QStringLiteral("采样"));
-  samples->setPen(QPen(QColor(31, 119, 180), 1));
-  auto* judged = new QScatterSeries(&chart);
-  judged->setName(QStringLiteral("判定窗口"));
-  judged->setMarkerSize(2.5);
-  judged->setColor(QColor(255, 127, 14));
-  judged->setBorderColor(QColor(255, 127, 14));
-  auto* line = new QLineSeries(&chart);
-  line->setName(QStringLiteral("拟合直线"));
-  line->setPen(QPen(QColor(214, 39, 40), 2, Qt::DashLine));
-  auto* deviation = new QLineSeries(&chart);
-  deviation->setName(QStringLiteral("偏差"));
-  deviation->setPen(QPen(QColor(44, 160, 44), 1));
-  auto* largest = new QScatterSeries(&chart);
-  largest->setName(QStringLiteral("最大偏差"));
-  largest->setMarkerSize(9);
-  largest->setColor(QColor(148, 103, 189));
-  largest->setBorderColor(QColor(148, 103, 189));
+  auto* samples = Line(chart, QStringLiteral("采样"), QPen(QColor(31, 119, 180), 1));
+  auto* judged = Dots(chart, QStringLiteral("判定窗口"), 2.5, QColor(255, 127, 14));
+  auto* line = Line(chart, QStringLiteral("拟合直线"), QPen(QColor(214, 39, 40), 2, Qt::DashLine));
+  auto* deviation = Line(chart, QStringLiteral("偏差"), QPen(QColor(44, 160, 44), 1));
+  auto* largest = Dots(chart, QStringLiteral("最大偏差"), 9, QColor(148, 103, 189));
   QList<QPointF> all, window, fitted, deviations;
   QPointF worst;
   for (size_t i = 0; i < trace.samples.size(); ++i) all.append(QPointF(double(i), trace.samples[i]));

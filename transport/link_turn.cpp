@@ -1,5 +1,7 @@
 #include "transport/link_turn.h"
 
+#include "transport/thread_priority.h"
+
 namespace vornix {
 namespace {
 // The receive thread's longest link wait is far shorter; beyond this it is busy
@@ -49,7 +51,11 @@ bool LinkTurn::Borrow() {
   borrower_ = std::this_thread::get_id();
   wake_->Raise();
   const bool aside = changed_.wait_for(lock, kStandAsideDeadline, [this] { return standingAside_ || !open_; });
-  if (aside && open_) return true;
+  if (aside && open_) {
+    lock.unlock();
+    UseShortSlice(true);  // it wakes for frames as the receive thread would
+    return true;
+  }
   lent_ = false;
   borrower_ = {};
   // Left raised, the signal would end every later link wait at once; a Close raised its own.
@@ -59,6 +65,7 @@ bool LinkTurn::Borrow() {
 }
 
 void LinkTurn::GiveBack() {
+  if (HeldByThisThread()) UseShortSlice(false);
   std::lock_guard lock(guard_);
   lent_ = false;
   borrower_ = {};

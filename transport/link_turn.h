@@ -35,7 +35,8 @@ class LinkTurn {
   bool StandAsideWhileLent();
 
   // The borrower's side: false when the turn cannot be lent (not open,
-  // already lent, or the receive thread did not stand aside in time).
+  // already lent, or the receive thread did not stand aside in time). The
+  // borrower has the receive thread's short slice until it gives the turn back.
   bool Borrow();
   void GiveBack();
   bool HeldByThisThread() const;

@@ -25,19 +25,30 @@ struct SchedulingAttributes {
 
 }  // namespace
 
+namespace {
+
+// The call sets the nice value too: the thread's own is kept.
+void SetSlice(uint64_t sliceNs) {
+  SchedulingAttributes attributes;
+  errno = 0;
+  attributes.nice = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+  if (errno != 0) return;
+  attributes.runtimeNs = sliceNs;
+  syscall(SYS_sched_setattr, 0, &attributes, 0u);
+}
+
+}  // namespace
+
 void RaiseThisThread(int niceSteps) {
   const id_t self = id_t(syscall(SYS_gettid));
   errno = 0;
   const int nice = getpriority(PRIO_PROCESS, self);
   if (errno != 0) return;
   setpriority(PRIO_PROCESS, self, nice - niceSteps);
-  SchedulingAttributes attributes;
-  errno = 0;
-  attributes.nice = getpriority(PRIO_PROCESS, self);  // the value just set, or the old one where refused
-  if (errno != 0) return;
-  attributes.runtimeNs = kShortSliceNs;
-  syscall(SYS_sched_setattr, 0, &attributes, 0u);
+  SetSlice(kShortSliceNs);
 }
+
+void UseShortSlice(bool on) { SetSlice(on ? kShortSliceNs : 0); }
 
 uint64_t ThisThreadSliceNs() {
   SchedulingAttributes attributes;

@@ -17,6 +17,10 @@ inline constexpr uint64_t kShortSliceNs = 100000;
 // asks for kShortSliceNs; whatever the system refuses is silently left.
 void RaiseThisThread(int niceSteps);
 
+// While `on`, the calling thread has kShortSliceNs; off, the default slice
+// again (for a thread that reads the link for a while in the receive thread's place).
+void UseShortSlice(bool on);
+
 // The calling thread's time slice as the scheduler keeps it (0 when it cannot be read).
 uint64_t ThisThreadSliceNs();
 

@@ -32,6 +32,8 @@
 // due to send the next data frame (p50, p99).
 //
 //   upgrade_bench [--single]    (--single: the one-servo figures only)
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -67,6 +69,11 @@ constexpr int kServo = 3;
 constexpr size_t kImageSize = 256 * 1024;
 constexpr uint32_t kLatencyUs = 300;
 constexpr int kPayload = 60;
+
+// An image file of this run's own: another run beside it removes its own when it ends.
+std::string ImagePath(const char* name) {
+  return "/tmp/vornix-upgrade-bench-" + std::to_string(getpid()) + "-" + name + ".bin";
+}
 
 // Servos kServo, kServo + 1, ... with the bus-time model on, delivering on
 // time when asked; the first ones with the faults given.
@@ -341,11 +348,12 @@ double CommandFloorMs(const sim::LinkConfig& link, const UpgradeImage& image, bo
   return 4.0 + frames * perFrameUs / 1000.0;
 }
 
-// The lines of a batch: the failures are told on stderr, and the batch may be
+// The lines of a batch: the failures and messages are told on stderr, and the batch may be
 // cancelled after a number of successes, so failing servos' limits are not
 // waited out.
 struct BatchLines : OpEvents {
   explicit BatchLines(int cancelAfterSuccesses = 0) : cancelAfter(cancelAfterSuccesses) {}
+  void Message(std::string_view text) override { std::fprintf(stderr, "  %.*s\n", int(text.size()), text.data()); }
   void ResultLine(std::string_view line, bool success) override {
     if (!success) std::fprintf(stderr, "  %.*s\n", int(line.size()), line.data());
     if (success && ++successes == cancelAfter) cancel.Cancel();
@@ -549,7 +557,7 @@ void ReportSerial(const UpgradeImage& whole) {
   image.bytes.assign(whole.bytes.begin(), whole.bytes.begin() + kSerialImageSize);
   image.size = kSerialImageSize;
   image.crc = ImageCrc32(image.bytes.data(), image.size);
-  const std::string path = "/tmp/vornix-upgrade-bench-16k.bin";
+  const std::string path = ImagePath("16k");
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.bytes.data()), kSerialImageSize);
   sim::LinkConfig serial;
   serial.kind = sim::LinkKind::kSerial;
@@ -582,7 +590,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < kImageSize; ++i) image.bytes[i] = uint8_t(i * 7 + i / 509);
   image.size = kImageSize;
   image.crc = ImageCrc32(image.bytes.data(), image.size);
-  const std::string path = "/tmp/vornix-upgrade-bench.bin";
+  const std::string path = ImagePath("256k");
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.bytes.data()), kImageSize);
 
   std::printf("one servo, the bench delivering on time (its own late wake-ups of the reader held off bus time):\n");

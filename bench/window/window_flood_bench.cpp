@@ -7,6 +7,7 @@
 //
 //   window_flood_bench [seconds per rate, default 60] [rate ...], default rates 50000 300000
 #include <QApplication>
+#include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,7 @@ void Flood(int rate, int seconds) {
   // Every 10 ms: the lines that went in, and once the view cleared itself the
   // memory 200 ms later, when the clear has given its memory back.
   constexpr int kTickMs = 10;
+  QEventLoop run;
   QTimer sampler;
   QObject::connect(&sampler, &QTimer::timeout, [&] {
     ++ticks;
@@ -60,10 +62,15 @@ void Flood(int rate, int seconds) {
     if (ticks % 1000 == 0)
       std::printf("  %3d s: %zu lines in the view, RSS %.1f MB, worst stall so far %.2f ms\n", ticks / 100, now,
                   ResidentMb(), probe.worstMs);
-    if (ticks >= seconds * 1000 / kTickMs) QCoreApplication::quit();
+    if (ticks < seconds * 1000 / kTickMs) return;
+    // A loop of its own, the probe stopped first: QCoreApplication::quit()
+    // would close the window, whose closing (settings written and flushed to
+    // disk) is no stall of a flooded window.
+    probe.stopped = true;
+    run.quit();
   });
   sampler.start(kTickMs);
-  QCoreApplication::exec();
+  run.exec();
   std::printf(
       "%d frames/s for %d s: %.0f lines/s into the view; longest event-loop stall %.2f ms (%ld above 16 ms); RSS "
       "start %.1f MB, peak %.1f MB, end %.1f MB, 200 ms after the clear at 2,000,000 lines %s\n",

@@ -195,14 +195,15 @@ struct ParallelBesideFailures : Parallel {
   ParallelBesideFailures() : Parallel(kBesideFailures) {}
 };
 
-int FramesOf(const std::vector<sim::SimulatedBus::ReceivedFrame>& sent, bool blocks, int servo,
-             const std::function<bool(const CanFrame&)>& kind) {
-  int count = 0;
+// When the bench took each frame of `kind` from `servo` (bus time, microseconds).
+std::vector<int64_t> TimesOf(const std::vector<sim::SimulatedBus::ReceivedFrame>& sent, bool blocks, int servo,
+                             const std::function<bool(const CanFrame&)>& kind) {
+  std::vector<int64_t> times;
   for (const auto& s : sent) {
     const int from = blocks ? RegisterId::FromValue(s.frame.Identifier()).servo : s.frame.id[0];
-    if (from == servo && kind(s.frame)) ++count;
+    if (from == servo && kind(s.frame)) times.push_back(s.atUs);
   }
-  return count;
+  return times;
 }
 
 // The healthy servos have their images verified while every failing servo
@@ -237,14 +238,17 @@ void RunBesideFailures(ParallelBesideFailures& t, TransferProtocol protocol) {
     const RegisterId id = RegisterId::FromValue(f.Identifier());
     return id.reg == kFdUpgradeControlRegister && id.sub == 1;
   };
-  EXPECT_EQ(FramesOf(sentByVerification, blocks, 5, start), 1)
+  // Its starts come 4 ms apart until the busy answer is in, then it pauses 2 s.
+  const std::vector<int64_t> busyStarts = TimesOf(sentByVerification, blocks, 5, start);
+  ASSERT_FALSE(busyStarts.empty());
+  EXPECT_LT(busyStarts.back() - busyStarts.front(), 1'000'000)
       << "the busy servo's 2 s pause was over before the others were verified";
   if (blocks) {
     const auto lastHeader = [](const CanFrame& f) {
       const RegisterId id = RegisterId::FromValue(f.Identifier());
       return id.reg == kFdUpgradeControlRegister && id.sub == 2 && f.data[0] == 2;  // block 2
     };
-    EXPECT_LE(FramesOf(sentByVerification, blocks, 6, lastHeader), 1)
+    EXPECT_LE(TimesOf(sentByVerification, blocks, 6, lastHeader).size(), 1u)
         << "the silent servo's last block was sent again before the others were verified";
   }
 }

@@ -15,6 +15,7 @@
 #include "servo/replies.h"
 #include "sim/bench_channel.h"
 #include "transport/connection.h"
+#include "transport/thread_priority.h"
 
 namespace vornix {
 namespace {
@@ -113,6 +114,20 @@ TEST_F(LinkTurnTest, TheThreadThatHoldsTheTurnReadsTheLinkAndTheReceiveThreadRea
   const std::set<std::thread::id> after = bench.TakeReaders();
   EXPECT_EQ(after.count(borrower), 0u);
   EXPECT_EQ(after.count(std::this_thread::get_id()), 0u);
+}
+
+TEST_F(LinkTurnTest, TheBorrowerWakesWithTheReceiveThreadsShortSliceUntilItGivesTheTurnBack) {
+  const uint64_t defaultSlice = ThisThreadSliceNs();
+  if (defaultSlice == 0) GTEST_SKIP() << "this kernel does not report a thread's time slice (before Linux 6.12)";
+  ASSERT_NE(defaultSlice, kShortSliceNs);
+  {
+    const BorrowedTurn turn(bus.Turn());
+    ASSERT_TRUE(turn.Held());
+    EXPECT_EQ(ThisThreadSliceNs(), kShortSliceNs);
+    EXPECT_FALSE(BorrowedTurn(bus.Turn()).Held());
+    EXPECT_EQ(ThisThreadSliceNs(), kShortSliceNs) << "a borrow that failed leaves the holder's slice alone";
+  }
+  EXPECT_EQ(ThisThreadSliceNs(), defaultSlice);
 }
 
 TEST_F(LinkTurnTest, AReleaseEndsTheBorrowersReadsAtOnce) {
