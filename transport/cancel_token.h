@@ -20,6 +20,8 @@ class CancelToken {
     woken_.notify_all();
   }
   bool Cancelled() const { return cancelled_.load(); }
+  // Makes the token usable for the next run; only while nothing waits on it.
+  void Reset() { cancelled_.store(false); }
   // Sleeps until `deadline`; false, at once, when cancelled before or meanwhile.
   bool SleepUntil(std::chrono::steady_clock::time_point deadline) const {
     std::unique_lock lock(lock_);

@@ -8,25 +8,10 @@
 #include "transport/timer_slack.h"
 
 namespace vornix {
-namespace {
-// A pause is cut into slices this long (real time) so a stop request ends it promptly.
-constexpr int64_t kSliceUs = 5000;
-}  // namespace
 
 int64_t OpClock::NowUs() const {
   using namespace std::chrono;
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count() * speedUp_;
-}
-
-bool OpClock::SleepMs(int ms, const std::atomic<bool>& stop) const {
-  UseBusTimerSlack();
-  const int64_t end = NowUs() + int64_t(ms) * 1000;
-  for (int64_t now = NowUs(); now < end; now = NowUs()) {
-    if (stop.load()) return false;
-    const int64_t realUs = std::max<int64_t>(1, std::min(kSliceUs, (end - now) / speedUp_));
-    std::this_thread::sleep_for(std::chrono::microseconds(realUs));
-  }
-  return !stop.load();
 }
 
 bool OpClock::SleepMs(int ms, const CancelToken& cancel) const {

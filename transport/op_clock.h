@@ -5,7 +5,6 @@
 // 10 s and 30 s limits of a transfer in a fraction of a second; the spinning
 // 1 ms waits between frames stay real.
 
-#include <atomic>
 #include <cstdint>
 
 namespace vornix {
@@ -17,8 +16,6 @@ class OpClock {
   explicit OpClock(int speedUp = 1) : speedUp_(speedUp < 1 ? 1 : speedUp) {}
 
   int64_t NowUs() const;
-  // Sleeps `ms` of this clock's time; returns false as soon as `stop` is set.
-  bool SleepMs(int ms, const std::atomic<bool>& stop) const;
   // Sleeps `ms` of this clock's time; woken at once, returning false, when
   // `cancel` is set.
   bool SleepMs(int ms, const CancelToken& cancel) const;

@@ -45,8 +45,11 @@ int Rs485Link::Transmit(const CanFrame& frame) {
 // again, so a read full of frames never overflows the queue.
 int Rs485Link::Receive(CanFrame& buffer) {
   if (queue_.Empty()) {
+    if (portDrained_) return 0;
     uint8_t bytes[kSerialReadBuffer];
-    decoder_.Feed(bytes, port_.Read(bytes, sizeof bytes));
+    const size_t got = port_.Read(bytes, sizeof bytes);
+    portDrained_ = got < sizeof bytes;
+    decoder_.Feed(bytes, got);
   }
   SerialFrameQueue::Entry entry;
   if (!queue_.Take(entry)) return 0;
@@ -59,6 +62,7 @@ WaitOutcome Rs485Link::WaitForReceive(const WakeSignal& wake, std::chrono::micro
     cause = ReadErrorCause(port_.LostError());
     return WaitOutcome::kLinkLost;
   }
+  portDrained_ = false;  // the poll below answers as soon as the port has bytes
   return WaitReadable(port_.Descriptor(), wake, std::min(timeout, kLongestWait), cause);
 }
 

@@ -34,6 +34,10 @@ class Rs485Link : public KindLink {
   SerialPort port_;
   SerialFrameQueue queue_;
   SerialFrameDecoder decoder_{queue_};
+  // The last read took less than the buffer holds, so the port had nothing
+  // more then: the next read waits for the port to be polled (WaitForReceive),
+  // instead of a read that finds nothing on every frame.
+  bool portDrained_ = false;
 };
 
 }  // namespace vornix

@@ -59,7 +59,7 @@ class CommandTransfer {
       }
       // A servo that takes no image bytes per frame cannot be upgraded.
       if (accepted) return chunk_ > kDataHeaderLength;
-      if (busy && !job_.clock.SleepMs(kBusyPauseMs, job_.state.stopRequested)) return false;
+      if (busy && !job_.clock.SleepMs(kBusyPauseMs, job_.state.stop)) return false;
     }
     return false;
   }
@@ -111,7 +111,7 @@ class CommandTransfer {
       job_.state.progress = kProgressVerifying;
       if (!job_.Send(UpgradeVerify(job_.target, crc))) return;
       for (int i = 0; i < kVerifyPolls && ring_.UnreadCount() == 0; ++i)
-        if (!job_.clock.SleepMs(kVerifyPollMs, job_.state.stopRequested)) return;
+        if (!job_.clock.SleepMs(kVerifyPollMs, job_.state.stop)) return;
       FrameRecord frame;
       while (ring_.TakeOldest(frame)) {
         if (!IsUpgradeReply(frame, opcode::kUpgradeVerify, job_.target)) continue;

@@ -63,7 +63,7 @@ class RegisterTransfer {
           busy = true;
       }
       if (accepted) return true;
-      if (busy && !job_.clock.SleepMs(kBusyPauseMs, job_.state.stopRequested)) return false;
+      if (busy && !job_.clock.SleepMs(kBusyPauseMs, job_.state.stop)) return false;
     }
     return false;
   }
@@ -125,7 +125,7 @@ class RegisterTransfer {
     ring_.DiscardUnread();
     if (!job_.Send(request)) return std::nullopt;
     for (int i = 0; i < kStepPolls && ring_.UnreadCount() == 0; ++i)
-      if (!job_.clock.SleepMs(kStepPollMs, job_.state.stopRequested)) return std::nullopt;
+      if (!job_.clock.SleepMs(kStepPollMs, job_.state.stop)) return std::nullopt;
     FrameRecord frame;
     while (ring_.TakeOldest(frame))
       if (const std::optional<uint8_t> status = FdUpgradeReply(frame, job_.target, uint8_t(sub))) return status;
@@ -148,7 +148,7 @@ class RegisterTransfer {
     if (job_.StopRequested()) return;
     const std::optional<uint8_t> step4 = AskUpToFiveTimes(Sub::Step4, FdUpgradeStep4(job_.target));
     if (step4 && *step4 != 0) return;
-    if (step4 && !job_.clock.SleepMs(kStep4PauseMs, job_.state.stopRequested)) return;
+    if (step4 && !job_.clock.SleepMs(kStep4PauseMs, job_.state.stop)) return;
     AskUpToFiveTimes(Sub::Step5, FdUpgradeStep5(job_.target));
   }
 

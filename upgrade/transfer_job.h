@@ -22,7 +22,7 @@ struct TransferJob {
   // A refused frame ends the transfer as a stop does: a servo that missed a
   // data frame only times out, and one that missed the verification never
   // says the image is good.
-  bool StopRequested() const { return state.stopRequested.load() || state.sendRefused.load(); }
+  bool StopRequested() const { return state.stop.Cancelled() || state.sendRefused.load(); }
   // Sends one frame; false, with sendRefused set, when it did not go out.
   bool Send(const CanFrame& frame) {
     if (link.Send(frame).Sent()) return true;

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "transport/cancel_token.h"
+
 namespace vornix {
 
 // Progress values that also carry the result once a verification has run.
@@ -20,7 +22,8 @@ struct UpgradeState {
   // Set when the verification begins. The data phase reaches 99 % too, so only
   // this tells a failed verification from a servo that fell silent before it.
   std::atomic<bool> verifying{false};
-  std::atomic<bool> stopRequested{false};
+  // Asked for by Stop(); wakes the transfer's pauses at once.
+  CancelToken stop;
   // Set by the thread when the adapter did not take one of its frames: the
   // transfer ended there, since the servo never saw that frame.
   std::atomic<bool> sendRefused{false};
@@ -30,7 +33,7 @@ struct UpgradeState {
     success = false;
     progress = 0;
     verifying = false;
-    stopRequested = false;
+    stop.Reset();
     sendRefused = false;
   }
 };

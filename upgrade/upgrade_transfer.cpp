@@ -30,7 +30,7 @@ bool UpgradeTransfer::Start(TransferProtocol protocol, int target, UpgradeImage 
 
 void UpgradeTransfer::Stop() {
   if (!thread_.joinable()) return;
-  state_.stopRequested = true;
+  state_.stop.Cancel();
   thread_.join();
 }
 

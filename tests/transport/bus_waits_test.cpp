@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "sim/bench_channel.h"
+#include "transport/cancel_token.h"
 #include "transport/op_clock.h"
 #include "transport/receive_state.h"
 #include "transport/receive_wait.h"
@@ -41,7 +42,7 @@ TEST(BusWaits, EveryTimedWaitThatPacesTheBusSetsItsThreadsSlackToOneMicrosecond)
   WakeSignal wake;
   ReceiveState ring;
   OpClock clock;
-  std::atomic<bool> stop{false};
+  CancelToken stop;
   sim::BenchChannel bench(sim::DefaultBenchConfig());
   bench.Open(CanChannelConfig{});
   const int quiet = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
