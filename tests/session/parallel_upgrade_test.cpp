@@ -77,8 +77,10 @@ struct Parallel : testing::Test, UpgradeBatchFrontEnd {
   UpgradeRequest request;
   BenchConnection bench;
   std::optional<UpgradeRequest> BeforeStart(int) override { return request; }
-  // The specified limits and pauses ten times shorter; the frames' pacing stays real.
-  BatchState Run(std::vector<int> servos, int speedUp = 10) {
+  // The specified limits and pauses halved; the frames' pacing stays real. A
+  // tenth was too short: eight transfers at once under ThreadSanitizer on two
+  // busy cores ran past a tenth of the block phase's 30 s now and then.
+  BatchState Run(std::vector<int> servos, int speedUp = 2) {
     const AllAtOnce atOnce{bench.bus, kCanFd, OpClock(speedUp)};
     return RunUpgradeBatch(batch, std::move(servos), 0, bench.clock, &cancel, &atOnce);
   }
