@@ -1,7 +1,6 @@
 #include "dialogs/bus_monitor_table.h"
 
 #include <algorithm>
-#include <ranges>
 
 namespace vornix {
 namespace {
@@ -40,8 +39,8 @@ QString DataText(const MonitorRow& row) {
 
 void BusMonitorTable::Show(const BusMonitor& monitor, int64_t nowUs) {
   const std::vector<MonitorRow>& rows = monitor.Rows();
-  const auto sameKey = [&](size_t i) { return rows[i].key == rows_[i].row.key; };
-  if (rows.size() < rows_.size() || !std::ranges::all_of(std::views::iota(size_t(0), rows_.size()), sameKey)) {
+  const auto sameKey = [](const Shown& shown, const MonitorRow& row) { return shown.row.key == row.key; };
+  if (rows.size() < rows_.size() || !std::equal(rows_.begin(), rows_.end(), rows.begin(), sameKey)) {
     // cleared: rows only grow at the end otherwise
     beginResetModel();
     rows_.clear();
