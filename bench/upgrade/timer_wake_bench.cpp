@@ -4,14 +4,15 @@
 // bench's reader does for the frame it waits for (1 us timer slack, the
 // receive thread's short slice), and notes the clock when it runs again. The
 // same with a plain clock_nanosleep to the same moment, and with the thread
-// pinned to one CPU (no migration). The 478 us row is a standard-frame
+// pinned to one CPU (no migration). Beside each: the thread's own CPU time
+// for one sleep and wake-up, which a virtual machine may charge generously. The 478 us row is a standard-frame
 // upgrade's wait for each acknowledgement. Last, the timer descriptor with a
 // second timer set 150 us before the moment that wakes nobody: on a virtual
 // machine whose host polls a halted CPU for a while before it lets go of it,
 // that interrupt alone makes a long sleep wake like a short one, which shows
 // where the lateness comes from. Nothing spins here.
 //
-//   timer_wake_bench [SAMPLES]   (1000 by default; the 5 ms row takes a fifth)
+//   timer_wake_bench [SAMPLES]   (1000 by default; the 5 ms row a fifth, the 20 ms row (a stream's batch) a twentieth)
 #include <poll.h>
 #include <sched.h>
 #include <sys/timerfd.h>
@@ -67,8 +68,15 @@ int64_t SleepUntil(Way way, int timer, int nudge, int64_t dueNs) {
   return NowNs() - dueNs;
 }
 
+int64_t ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 struct Row {
   double p50, p99, mean;
+  double cpuPerWakeUs;  // the thread's own CPU time for one sleep and wake-up
   int cpuChanges;
 };
 
@@ -87,12 +95,14 @@ Row Measure(Way way, int64_t sleepUs, int samples, bool pinned) {
     const int nudge = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     std::vector<double> lateUs;
     int cpu = sched_getcpu();
+    const int64_t cpuStart = ThreadCpuNs();
     for (int i = 0; i < samples; ++i) {
       lateUs.push_back(double(SleepUntil(way, timer, nudge, NowNs() + sleepUs * 1000)) / 1000.0);
       const int now = sched_getcpu();
       row.cpuChanges += now != cpu;
       cpu = now;
     }
+    row.cpuPerWakeUs = double(ThreadCpuNs() - cpuStart) / 1000.0 / samples;
     close(timer);
     close(nudge);
     std::sort(lateUs.begin(), lateUs.end());
@@ -113,8 +123,10 @@ std::string FirstLine(const char* path) {
 }
 
 void Print(const char* way, int64_t sleepUs, int samples, const Row& row) {
-  std::printf("  %-40s sleep %5lld us x %4d: late p50 %6.1f us, p99 %6.1f us, mean %6.1f us; CPU changed %d times\n",
-              way, static_cast<long long>(sleepUs), samples, row.p50, row.p99, row.mean, row.cpuChanges);
+  std::printf(
+      "  %-40s sleep %5lld us x %4d: late p50 %6.1f us, p99 %6.1f us, mean %6.1f us; CPU %5.1f us a wake-up; "
+      "CPU changed %d times\n",
+      way, static_cast<long long>(sleepUs), samples, row.p50, row.p99, row.mean, row.cpuPerWakeUs, row.cpuChanges);
 }
 
 }  // namespace
@@ -125,8 +137,8 @@ int main(int argc, char** argv) {
               FirstLine("/sys/devices/system/cpu/cpuidle/current_driver").c_str(),
               FirstLine("/sys/devices/system/clocksource/clocksource0/current_clocksource").c_str(),
               std::thread::hardware_concurrency());
-  for (const int64_t sleepUs : {50, 100, 200, 300, 478, 1000, 5000}) {
-    const int n = sleepUs >= 5000 ? samples / 5 : samples;
+  for (const int64_t sleepUs : {50, 100, 200, 300, 478, 1000, 5000, 20000}) {
+    const int n = sleepUs >= 20000 ? samples / 20 : sleepUs >= 5000 ? samples / 5 : samples;
     Print("ppoll on a timer descriptor", sleepUs, n, Measure(Way::kTimerDescriptor, sleepUs, n, false));
     Print("clock_nanosleep", sleepUs, n, Measure(Way::kNanosleep, sleepUs, n, false));
   }
