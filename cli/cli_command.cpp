@@ -12,6 +12,7 @@
 #include "cli/cli_production_test.h"
 #include "cli/cli_replay.h"
 #include "cli/cli_send_account.h"
+#include "cli/stream_record.h"
 #include "ops/carried_send.h"
 #include "ops/factory.h"
 #include "ops/id_change.h"
@@ -244,15 +245,11 @@ class Runner {
     const auto print = [&](const StreamedStatus& s) {
       // The selected servo's stream, as the window publishes it.
       if (telemetry) telemetry->Publish(RecordKind::Info, servo, s.status.values.View());
-      json record = {
-          {"schema", kDocumentSchema}, {"servo", servo}, {"time_us", s.timeUs}, {"simulated", link_.Simulated()}};
-      for (const TelemetryValue& v : s.status.values.View()) record[std::string(v.key)] = v.value;
-      lines += record.dump();
-      lines += '\n';
+      AppendStreamRecord(lines, {servo, s.timeUs, link_.Simulated()}, s.status.values.View());
     };
     // One write per batch; the log text nobody shows is let go as often.
     const auto endBatch = [&] {
-      link_.Bus().Log().TakeAll();
+      link_.Bus().Log().Clear();
       std::cout.write(lines.data(), std::streamsize(lines.size())).flush();
       lines.clear();
     };
