@@ -20,6 +20,7 @@ void RxDispatcher::OnRxNotify(const RxDispatchInputs& inputs) {
   } else if (inputs.ringFree) {
     PublishAllStatus();
   }
+  telemetry_.Send(records_);
 }
 
 void RxDispatcher::IdentityPass() {
@@ -36,7 +37,7 @@ void RxDispatcher::StreamSelectedServo(const RxDispatchInputs& inputs) {
   for (int left = ring_.UnreadCount(); left > 0 && ring_.TakeOldest(frame); --left) {
     if (frame.id[0] != inputs.selectedServoId || frame.length < 1 || frame.data[0] != opcode::kAnglePrint) continue;
     const DecodedStatus status = DecodeStatusReply(frame);
-    telemetry_.Publish(RecordKind::Info, inputs.selectedServoId, status.values.View());
+    Publish(RecordKind::Info, inputs.selectedServoId, status.values.View());
     if (status_ && status.kind == StatusRecordKind::Info) status_->OnStatus(inputs.selectedServoId, status.header);
     // The rotation test judges the servo's position, "P", for every kind of status frame.
     if (!inputs.plotJugglerOnly && rotation_ && rotation_->OneKeyTestRunning()) rotation_->Step(status.header.position);
@@ -49,9 +50,13 @@ void RxDispatcher::PublishAllStatus() {
     if (!IsStatusReply(frame)) continue;
     const DecodedStatus status = DecodeStatusReply(frame);
     const RecordKind kind = status.kind == StatusRecordKind::Info ? RecordKind::Info : RecordKind::Cmd;
-    telemetry_.Publish(kind, frame.id[0], status.values.View());
+    Publish(kind, frame.id[0], status.values.View());
     if (status_ && kind == RecordKind::Info) status_->OnStatus(frame.id[0], status.header);
   }
+}
+
+void RxDispatcher::Publish(RecordKind kind, int servoId, std::span<const TelemetryValue> values) {
+  if (telemetry_.HasSocket()) records_.Add(kind, servoId, values);
 }
 
 }  // namespace vornix

@@ -8,6 +8,7 @@
 #include "rx/device_info_reply.h"
 #include "rx/rotation_step.h"
 #include "rx/status_sink.h"
+#include "telemetry/telemetry_batch.h"
 #include "transport/receive_state.h"
 
 namespace vornix {
@@ -16,11 +17,11 @@ class TelemetryPublisher;
 
 // What the window decides once per call, before the loop.
 struct RxDispatchInputs {
-  bool anglePrinting = false;         // streaming mode for the selected servo
-  int selectedServoId = 0;            // the integer bound to the servo-ID box
-  bool ringFree = false;  // connected, and no firmware transfer reads the ring
-  bool plotJugglerOnly = false;       // "仅plotjuggler": the rotation test is skipped
-  bool sequenceReadsRing = false;     // a sequence waits for its answers there: the ring is left alone
+  bool anglePrinting = false;      // streaming mode for the selected servo
+  int selectedServoId = 0;         // the integer bound to the servo-ID box
+  bool ringFree = false;           // connected, and no firmware transfer reads the ring
+  bool plotJugglerOnly = false;    // "仅plotjuggler": the rotation test is skipped
+  bool sequenceReadsRing = false;  // a sequence waits for its answers there: the ring is left alone
 };
 
 class RxDispatcher {
@@ -38,6 +39,7 @@ class RxDispatcher {
   // 3. general mode, only while the ring is free (otherwise it belongs to
   //    the upgrade worker and is left alone): takes every
   //    frame unread at the call, publishes status replies of any servo.
+  // The call's records leave together as it ends, each a datagram of its own.
   void OnRxNotify(const RxDispatchInputs& inputs);
 
   DeviceInfoAssembly& Assembly() { return assembly_; }
@@ -47,6 +49,7 @@ class RxDispatcher {
   void IdentityPass();
   void StreamSelectedServo(const RxDispatchInputs& inputs);
   void PublishAllStatus();
+  void Publish(RecordKind kind, int servoId, std::span<const TelemetryValue> values);
 
   ReceiveState& ring_;
   const TelemetryPublisher& telemetry_;
@@ -56,6 +59,7 @@ class RxDispatcher {
   StatusSink* status_ = nullptr;
   DeviceInfoAssembly assembly_;
   DeviceInfoFlags flags_;
+  TelemetryBatch records_;  // room kept from call to call
   std::vector<FrameRecord> identityReplies_ = std::vector<FrameRecord>(kRxRingMaxUnread);  // room made once
 };
 

@@ -15,6 +15,9 @@ class RecordBuffer {
   RecordBuffer() { bytes_.reserve(kRecordBufferStart); }
   void write(const char* data, size_t size) { bytes_.insert(bytes_.end(), data, data + size); }
   std::span<const char> Bytes() const { return bytes_; }
+  size_t Size() const { return bytes_.size(); }
+  // Drops what was written after the first `size` bytes; the room stays.
+  void Truncate(size_t size) { bytes_.resize(size); }
 
  private:
   std::vector<char> bytes_;

@@ -4,10 +4,12 @@
 
 #include <netinet/in.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <span>
 
+#include "telemetry/telemetry_batch.h"
 #include "telemetry/telemetry_record.h"
 
 namespace vornix {
@@ -36,13 +38,28 @@ class TelemetryPublisher {
   // leaves in one send. The send's result is not examined.
   void Publish(RecordKind kind, int servoId, std::span<const TelemetryValue> values) const;
 
+  // Sends every record of `batch` as a datagram of its own, in order, and
+  // empties the batch. Records of one size that follow each other leave in
+  // one send, which the kernel cuts into their datagrams (UDP segmentation):
+  // a datagram to loopback costs its receive path and its ICMP answer once a
+  // send, not once a record. Where the kernel refuses that, one send each.
+  // From one thread at a time.
+  void Send(TelemetryBatch& batch) const;
+
   bool HasSocket() const { return socket_ >= 0; }
+  // Whether runs of records still leave in one send.
+  bool SendsRuns() const { return segmentation_.load(std::memory_order_relaxed); }
   const sockaddr_in& Destination() const { return destination_; }
 
  private:
+  void SendRun(const TelemetryBatch& batch, size_t first, size_t end) const;
+  // The send's result is not examined.
+  void SendDatagram(std::span<const char> bytes) const;
+
   SocketFactory factory_;
   int socket_ = -1;
   sockaddr_in destination_{};
+  mutable std::atomic<bool> segmentation_ = false;
 };
 
 }  // namespace vornix

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "tests/support/udp_receiver.h"
@@ -88,6 +89,101 @@ TEST(TelemetryPublisher, SocketTakesNothingFromAnyoneButItsReceiver) {
   const TelemetryValue values[] = {{"TP", 1}};
   publisher.Publish(RecordKind::Cmd, 1, values);
   EXPECT_TRUE(plotJuggler.Receive()) << "it still sends";
+}
+
+// A batch as a receive handling makes it: runs of records of one size (one
+// servo ID length, one kind), a run longer than one send may carry, and
+// records whose sizes change from one to the next.
+TelemetryBatch MixedBatch() {
+  TelemetryBatch batch;
+  const TelemetryValue status[] = {{"P", 2048}, {"V", -3}, {"I", 12}, {"F", 0}, {"status", 1}};
+  const TelemetryValue echo[] = {{"TP", 1}, {"TV", 2}, {"TI", 3}};
+  for (int i = 0; i < 150; ++i) batch.Add(RecordKind::Info, 1 + i % 3, status);
+  for (int servo : {9, 10, 11, 100, 7, 7}) batch.Add(RecordKind::Info, servo, status);
+  batch.Add(RecordKind::Cmd, 7, echo);
+  batch.Add(RecordKind::Info, 7, status);
+  return batch;
+}
+
+std::vector<std::vector<uint8_t>> RecordsOf(const TelemetryBatch& batch) {
+  std::vector<std::vector<uint8_t>> records;
+  for (size_t i = 0; i < batch.Count(); ++i) records.emplace_back(batch.Record(i).begin(), batch.Record(i).end());
+  return records;
+}
+
+std::vector<std::vector<uint8_t>> ReceiveAll(UdpReceiver& receiver, size_t expected) {
+  std::vector<std::vector<uint8_t>> datagrams;
+  while (datagrams.size() < expected) {
+    auto datagram = receiver.Receive();
+    if (!datagram) break;
+    datagrams.push_back(std::move(*datagram));
+  }
+  EXPECT_FALSE(receiver.Receive(50)) << "no datagram beyond the records";
+  return datagrams;
+}
+
+TEST(TelemetryPublisher, BatchLeavesAsOneDatagramPerRecordInOrder) {
+  UdpReceiver plotJuggler;
+  TelemetryPublisher publisher(plotJuggler.Port());
+  publisher.Open();
+  if (!publisher.SendsRuns()) std::printf("this kernel does not cut UDP sends: one send per record\n");
+  TelemetryBatch batch = MixedBatch();
+  const auto records = RecordsOf(batch);
+  ASSERT_EQ(records.size(), 158u);
+  publisher.Send(batch);
+  EXPECT_EQ(batch.Count(), 0u) << "emptied";
+  const auto datagrams = ReceiveAll(plotJuggler, records.size());
+  EXPECT_EQ(datagrams, records);
+  EXPECT_EQ(nlohmann::json::from_msgpack(datagrams[4]).begin().key(), "info2");
+  EXPECT_EQ(nlohmann::json::from_msgpack(datagrams[156]).begin().key(), "cmd7");
+
+  batch.Add(RecordKind::Info, 3, std::span<const TelemetryValue>{});  // the room kept, the old records gone
+  publisher.Send(batch);
+  const auto again = ReceiveAll(plotJuggler, 1);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(nlohmann::json::from_msgpack(again[0]).begin().key(), "info3");
+}
+
+// A socket whose sends the kernel will not cut (no UDP checksum): the run
+// that was refused and every one after it leave one datagram at a time.
+TEST(TelemetryPublisher, SendsOneByOneWhereTheKernelWillNotCut) {
+  UdpReceiver plotJuggler;
+  TelemetryPublisher publisher(plotJuggler.Port(), [] {
+    const int fd = TelemetryPublisher::OpenUdpSocket();
+    const int on = 1;
+    if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_NO_CHECK, &on, sizeof on);
+    return fd;
+  });
+  publisher.Open();
+  if (!publisher.SendsRuns()) GTEST_SKIP() << "this kernel does not cut UDP sends at all";
+  for (int round = 0; round < 2; ++round) {
+    TelemetryBatch batch = MixedBatch();
+    const auto records = RecordsOf(batch);
+    publisher.Send(batch);
+    EXPECT_FALSE(publisher.SendsRuns());
+    EXPECT_EQ(ReceiveAll(plotJuggler, records.size()), records) << "round " << round;
+  }
+}
+
+TEST(TelemetryPublisher, BatchToNobodyOrWithoutSocketIsNoError) {
+  UdpReceiver* gone = new UdpReceiver;
+  const uint16_t port = gone->Port();
+  delete gone;
+  TelemetryPublisher nobody(port);
+  TelemetryPublisher noSocket(port, [] { return -1; });
+  testing::internal::CaptureStderr();
+  nobody.Open();
+  const bool cuts = nobody.SendsRuns();
+  for (int i = 0; i < 3; ++i) {
+    TelemetryBatch batch = MixedBatch();
+    nobody.Send(batch);
+    EXPECT_EQ(batch.Count(), 0u);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(nobody.SendsRuns(), cuts) << "a send nobody took is no refusal to cut";
+  TelemetryBatch batch = MixedBatch();
+  noSocket.Send(batch);
+  EXPECT_EQ(batch.Count(), 0u);
 }
 
 TEST(TelemetryPublisher, NoSocketIsReportedOnStandardErrorAndNothingIsSent) {
