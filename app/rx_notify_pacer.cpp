@@ -10,7 +10,7 @@ int64_t RxNotifyPacer::SteadyMs() {
 }
 
 RxNotifyPacer::RxNotifyPacer(Window window, Clock clock) : window_(std::move(window)), clock_(std::move(clock)) {
-  timer_.setSingleShot(true);
+  // Repeating while a stream lasts: the timer stays registered from period to period.
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, [this] { OnPeriodEnd(); });
 }
@@ -27,7 +27,7 @@ void RxNotifyPacer::OnNotify() {
     Dispatch();
     timer_.start(kRxDispatchPeriodMs);
   } else {
-    timer_.start(int(kRxDispatchPeriodMs - since));
+    timer_.start(int(kRxDispatchPeriodMs - since));  // the rest of the period, then whole ones
   }
 }
 
@@ -35,11 +35,12 @@ void RxNotifyPacer::OnNotify() {
 // in the ring, unannounced.
 void RxNotifyPacer::OnPeriodEnd() {
   if (window_.frameByFrame() || window_.unread() == unreadAfterDispatch_) {
+    timer_.stop();
     ReleaseAndDispatch();  // a frame stored before the release is taken here, one after it posts anew
     return;
   }
+  if (timer_.interval() != kRxDispatchPeriodMs) timer_.start(kRxDispatchPeriodMs);
   Dispatch();
-  timer_.start(kRxDispatchPeriodMs);
 }
 
 void RxNotifyPacer::Dispatch() {

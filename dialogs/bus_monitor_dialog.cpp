@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/bus_monitor_table.h"
+#include "dialogs/status_line.h"
 #include "transport/clock.h"
 
 namespace vornix {
@@ -47,7 +48,7 @@ BusMonitorDialog::BusMonitorDialog(BusMonitorCounters counters, QWidget* parent)
       servoFilter_(new QLineEdit(this)),
       directionFilter_(new QComboBox(this)),
       pause_(new QCheckBox(QStringLiteral("暂停"), this)),
-      load_(new QLabel(this)) {
+      load_(new StatusLine(this)) {
   setWindowTitle(QStringLiteral("总线监视"));
 
   identifierFilter_->setObjectName(QStringLiteral("identifierFilter"));
@@ -108,7 +109,7 @@ void BusMonitorDialog::Refresh() {
   if (!pause_->isChecked()) rows_->Show(monitor_, now);
   const uint64_t dropped = counters_.droppedFrames ? counters_.droppedFrames() : 0;
   const uint64_t refused = counters_.refusedFrames ? counters_.refusedFrames() : 0;
-  load_->setText(QStringLiteral("总线负载：%1 %（%2）    帧数：%3    丢帧：%4    发送失败：%5")
+  load_->SetText(QStringLiteral("总线负载：%1 %（%2）    帧数：%3    丢帧：%4    发送失败：%5")
                      .arg(monitor_.BusLoadPercent(now), 0, 'f', 1)
                      .arg(LinkText(monitor_.Link()))
                      .arg(qulonglong(monitor_.FrameCount()))
@@ -118,7 +119,7 @@ void BusMonitorDialog::Refresh() {
 
 int BusMonitorDialog::ShownRows() const { return proxy_->rowCount(); }
 
-QString BusMonitorDialog::LoadText() const { return load_->text(); }
+QString BusMonitorDialog::LoadText() const { return load_->Text(); }
 
 void BusMonitorDialog::ApplyFilter() {
   std::optional<LogDirection> direction;

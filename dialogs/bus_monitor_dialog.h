@@ -13,7 +13,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QTableView;
 
@@ -21,6 +20,7 @@ namespace vornix {
 
 class BusMonitorTable;
 class BusMonitorProxy;
+class StatusLine;
 
 struct BusMonitorCounters {
   std::function<uint64_t()> droppedFrames;  // the receive ring's
@@ -60,7 +60,7 @@ class BusMonitorDialog : public ShownView {
   QLineEdit* servoFilter_;
   QComboBox* directionFilter_;
   QCheckBox* pause_;
-  QLabel* load_;
+  StatusLine* load_;  // rewritten five times a second
 };
 
 }  // namespace vornix

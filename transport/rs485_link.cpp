@@ -25,12 +25,16 @@ uint8_t Rs485Link::Connect(const ConnectRequest& request) {
     return kConnectRefused;
   }
   port_.Purge();
+  wait_.Watch(port_.Descriptor());
   return kConnectOk;
 }
 
 bool Rs485Link::Close(bool wasConnected) {
   auto noSenders = LockOutSenders();
-  if (wasConnected) port_.Close();
+  if (wasConnected) {
+    wait_.Stop();
+    port_.Close();
+  }
   return true;
 }
 
@@ -63,7 +67,7 @@ WaitOutcome Rs485Link::WaitForReceive(const WakeSignal& wake, std::chrono::micro
     return WaitOutcome::kLinkLost;
   }
   portDrained_ = false;  // the poll below answers as soon as the port has bytes
-  return WaitReadable(port_.Descriptor(), wake, std::min(timeout, kLongestWait), cause);
+  return wait_.Wait(port_.Descriptor(), wake, std::min(timeout, kLongestWait), cause);
 }
 
 }  // namespace vornix

@@ -5,6 +5,7 @@
 #include "transport/kind_link.h"
 #include "transport/serial_frame.h"
 #include "transport/serial_port.h"
+#include "transport/serial_port_wait.h"
 
 namespace vornix {
 
@@ -32,11 +33,13 @@ class Rs485Link : public KindLink {
 
  private:
   SerialPort port_;
+  SerialPortWait wait_;  // watches port_ while it is open
   SerialFrameQueue queue_;
   SerialFrameDecoder decoder_{queue_};
   // The last read took less than the buffer holds, so the port had nothing
-  // more then: the next read waits for the port to be polled (WaitForReceive),
-  // instead of a read that finds nothing on every frame.
+  // more then: the next read waits for the port to be waited on
+  // (WaitForReceive), instead of a read that finds nothing on every frame.
+  // So every wait follows a read that left the port empty, which wait_ needs.
   bool portDrained_ = false;
 };
 

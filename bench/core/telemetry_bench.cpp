@@ -1,6 +1,7 @@
 // Cost of building and sending one telemetry record, next to a bare sendto of
 // a datagram of the same size to the same loopback port, and the allocations
-// a record makes.
+// a record makes; and the cost per record when the records of a receive
+// handling leave together (30 a batch: three servos at 1 kHz, 10 ms).
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -38,6 +39,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRecords = 100000;
 constexpr int kRounds = 5;
+constexpr int kBatch = 30;
 // A port on which nobody listens, as when PlotJuggler is not running.
 constexpr uint16_t kPort = 9871;
 
@@ -46,7 +48,7 @@ double NsPer(Clock::duration d) {
 }
 
 struct Figures {
-  double recordNs, bareNs;
+  double recordNs, bareNs, batchedNs;
   long allocationsPerRecord;
 };
 
@@ -55,7 +57,8 @@ Figures Measure(const FrameRecord& frame, size_t datagramSize) {
   publisher.Open();
   const int bare = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
   const std::vector<char> datagram(datagramSize, 'x');
-  std::vector<double> record, plain;
+  std::vector<double> record, plain, batched;
+  TelemetryBatch batch;
   long allocated = 0;
   for (int round = 0; round < kRounds; ++round) {
     const long before = allocations.load();
@@ -71,11 +74,20 @@ Figures Measure(const FrameRecord& frame, size_t datagramSize) {
       (void)::sendto(bare, datagram.data(), datagram.size(), 0,
                      reinterpret_cast<const sockaddr*>(&publisher.Destination()), sizeof(sockaddr_in));
     plain.push_back(NsPer(Clock::now() - start));
+    start = Clock::now();
+    for (int i = 0; i < kRecords; ++i) {
+      const DecodedStatus status = DecodeStatusReply(frame);
+      batch.Add(RecordKind::Info, 5, status.values.View());
+      if (batch.Count() == kBatch) publisher.Send(batch);
+    }
+    publisher.Send(batch);
+    batched.push_back(NsPer(Clock::now() - start));
   }
   ::close(bare);
   std::sort(record.begin(), record.end());
   std::sort(plain.begin(), plain.end());
-  return {record[kRounds / 2], plain[kRounds / 2], allocated / kRecords};
+  std::sort(batched.begin(), batched.end());
+  return {record[kRounds / 2], plain[kRounds / 2], batched[kRounds / 2], allocated / kRecords};
 }
 
 FrameRecord StatusFrame(int length) {
@@ -101,8 +113,9 @@ int main() {
                {"49 entries (32-byte sensor)", 32, 750}};
   for (const auto& c : cases) {
     const Figures f = Measure(StatusFrame(c.length), c.datagram);
-    std::printf("  %-30s record %7.0f ns  bare %7.0f ns  ratio %.2f  allocations/record %ld\n", c.name, f.recordNs,
-                f.bareNs, f.recordNs / f.bareNs, f.allocationsPerRecord);
+    std::printf(
+        "  %-30s record %7.0f ns  bare %7.0f ns  ratio %.2f  allocations/record %ld  in batches of %d %7.0f ns\n",
+        c.name, f.recordNs, f.bareNs, f.recordNs / f.bareNs, f.allocationsPerRecord, kBatch, f.batchedNs);
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/transport/pty_pair.h"
 #include "transport/connection.h"
 #include "transport/receive_thread.h"
 #include "transport/serial_frame.h"
@@ -81,32 +82,6 @@ TEST(RawBytes, HexOrOneCharacterPerByte) {
   EXPECT_EQ(RawBytesText(bytes, 2, false), "AB");
   EXPECT_EQ(RawBytesText(bytes, 3, false), "AB\xC3\xA9");  // byte E9 is the character U+00E9
 }
-
-// A pseudo-terminal pair: the link opens the secondary side as its port.
-struct PtyPair {
-  int primary = -1;
-  std::string secondary;
-  PtyPair() {
-    primary = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (primary >= 0 && grantpt(primary) == 0 && unlockpt(primary) == 0) secondary = ptsname(primary);
-  }
-  ~PtyPair() {
-    if (primary >= 0) close(primary);
-  }
-  void Write(const Bytes& bytes) const { ASSERT_EQ(write(primary, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
-  Bytes Read(size_t want) const {
-    Bytes got;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (got.size() < want && std::chrono::steady_clock::now() < end) {
-      pollfd p{primary, POLLIN, 0};
-      if (poll(&p, 1, 20) <= 0) continue;
-      uint8_t buf[256];
-      const ssize_t n = read(primary, buf, sizeof buf);
-      if (n > 0) got.insert(got.end(), buf, buf + n);
-    }
-    return got;
-  }
-};
 
 struct Rs485Test : testing::Test {
   PtyPair pty;
@@ -242,8 +217,7 @@ TEST_F(Rs485Test, ASecondConnectWhileConnectedIsRefusedAndTheLinkKeepsWorking) {
 // connection stays for the window to release.
 TEST_F(Rs485Test, AVanishedPeerIsReportedAndTheThreadEnds) {
   ASSERT_EQ(Connect(pty.secondary), kConnectOk);
-  close(pty.primary);
-  pty.primary = -1;
+  pty.Close();
   std::string cause;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (cause.empty() && std::chrono::steady_clock::now() < end) {
