@@ -11,15 +11,6 @@
 namespace vornix::cli {
 namespace {
 
-struct Entry {
-  enum class Kind { Integer, Boolean, Number };
-  std::string_view key;
-  Kind kind = Kind::Number;
-  int64_t integer = 0;
-  double number = 0;
-  size_t order = 0;  // a later entry with the same key replaces an earlier one, as in a document
-};
-
 void AppendInteger(std::string& out, int64_t x) {
   std::array<char, 24> digits;
   const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), x).ptr;
@@ -49,47 +40,43 @@ void AppendKey(std::string& out, std::string_view key) {
   out += '"';
 }
 
-void AppendValue(std::string& out, const Entry& e) {
-  switch (e.kind) {
-    case Entry::Kind::Integer:
-      AppendInteger(out, e.integer);
-      break;
-    case Entry::Kind::Boolean:
-      out += e.integer != 0 ? "true" : "false";
-      break;
-    case Entry::Kind::Number:
-      AppendNumber(out, e.number);
-      break;
-  }
-}
-
 }  // namespace
 
 void AppendStreamRecord(std::string& out, const StreamRecordHead& head, std::span<const TelemetryValue> values) {
-  std::array<Entry, 4 + kMaxTelemetryValues> entries;
-  size_t count = 0;
-  const auto add = [&](Entry e) {
-    if (count == entries.size()) return;
-    e.order = count;
-    entries[count++] = e;
-  };
-  add({"schema", Entry::Kind::Integer, kDocumentSchema});
-  add({"servo", Entry::Kind::Integer, head.servo});
-  add({"simulated", Entry::Kind::Boolean, head.simulated ? 1 : 0});
-  add({"time_us", Entry::Kind::Integer, head.timeUs});
-  for (const TelemetryValue& v : values) add({v.key, Entry::Kind::Number, 0, v.value});
-  const auto first = entries.begin(), last = first + ptrdiff_t(count);
-  std::sort(first, last,
-            [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key < b.key : a.order < b.order; });
+  static constexpr std::string_view kHeadKeys[] = {"schema", "servo", "simulated", "time_us"};
+  constexpr size_t kHead = std::size(kHeadKeys);
+  const size_t count = kHead + std::min(values.size(), kMaxTelemetryValues);
+  const auto keyOf = [&](size_t i) { return i < kHead ? kHeadKeys[i] : values[i - kHead].key; };
+  // The entries in the document's key order; of two with one key the later
+  // replaces the earlier, as in a document.
+  std::array<uint8_t, kHead + kMaxTelemetryValues> order;
+  for (size_t i = 0; i < count; ++i) order[i] = uint8_t(i);
+  const auto first = order.begin(), last = first + ptrdiff_t(count);
+  std::sort(first, last, [&](size_t a, size_t b) { return keyOf(a) != keyOf(b) ? keyOf(a) < keyOf(b) : a < b; });
   out += '{';
   bool separate = false;
-  for (auto e = first; e != last; ++e) {
-    if (e + 1 != last && e[1].key == e->key) continue;  // replaced by the later one
+  for (auto at = first; at != last; ++at) {
+    if (at + 1 != last && keyOf(at[1]) == keyOf(*at)) continue;
     if (separate) out += ',';
     separate = true;
-    AppendKey(out, e->key);
+    AppendKey(out, keyOf(*at));
     out += ':';
-    AppendValue(out, *e);
+    switch (*at) {  // the head's entries in the order of kHeadKeys
+      case 0:
+        AppendInteger(out, kDocumentSchema);
+        break;
+      case 1:
+        AppendInteger(out, head.servo);
+        break;
+      case 2:
+        out += head.simulated ? "true" : "false";
+        break;
+      case 3:
+        AppendInteger(out, head.timeUs);
+        break;
+      default:
+        AppendNumber(out, values[*at - kHead].value);
+    }
   }
   out += "}\n";
 }

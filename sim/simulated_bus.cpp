@@ -45,7 +45,6 @@ bool SimulatedBus::Send(const CanFrame& frame, bool fd) {
   const int64_t now = Now();
   AdvanceTo(now);
   // The request has the wire at the first gap long enough for it.
-  wire_.Forget(now);
   const int64_t arrived = config_.bitTiming ? wire_.Reserve(now, FrameDurationUs(frame, fd, link_)) : now;
   if (history_.size() == kHistoryFrames) history_.pop_front();
   history_.push_back({arrived, frame, fd});
@@ -162,6 +161,9 @@ void SimulatedBus::AdvanceTo(int64_t nowUs) {
     for (const TimedFrame& status : scratch_) Transmit(i, status);
   }
   PutReadyFramesOnWire(nowUs);
+  // Every frame ready by now has its stretch: what ended before now cannot
+  // matter to a later one, and a stream read without sends would pile it up.
+  wire_.Forget(nowUs);
 }
 
 void SimulatedBus::PutReadyFramesOnWire(int64_t nowUs) {
@@ -204,6 +206,11 @@ void SimulatedBus::Schedule(const TimedFrame& frame, bool inTurn) {
 void SimulatedBus::Inspect(const std::function<void(const std::vector<std::unique_ptr<SimulatedServo>>&)>& look) const {
   std::lock_guard lock(mutex_);
   look(servos_);
+}
+
+size_t SimulatedBus::WireStretchesHeld() const {
+  std::lock_guard lock(mutex_);
+  return wire_.Stretches();
 }
 
 uint64_t SimulatedBus::FramesLost() const {

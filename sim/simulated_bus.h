@@ -66,6 +66,8 @@ class SimulatedBus {
   // Lets a caller look at the servos while nothing else touches them.
   void Inspect(const std::function<void(const std::vector<std::unique_ptr<SimulatedServo>>&)>& look) const;
   uint64_t FramesLost() const;  // dropped because the receive queue was full
+  // The stretches of the wire the bench still keeps: those not over yet.
+  size_t WireStretchesHeld() const;
 
   // The frames the bench took from the tool, with the bus time each arrived
   // at (microseconds of the bus clock), oldest first; the last kHistoryFrames.

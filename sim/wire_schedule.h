@@ -4,6 +4,7 @@
 // enough for it. The bus hands a frame over only once it is ready, so the
 // wire is never kept free for an answer still waiting out its latency.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 
@@ -18,6 +19,7 @@ class WireSchedule {
   // Forgets the stretches over before `nowUs`.
   void Forget(int64_t nowUs);
   void Clear() { busy_.clear(); }
+  size_t Stretches() const { return busy_.size(); }
 
  private:
   int64_t FirstGap(int64_t readyUs, int64_t durationUs) const;

@@ -2,9 +2,10 @@
 
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <msgpack/pack.hpp>
+#include <string_view>
 
 namespace vornix {
 namespace {
@@ -45,8 +46,11 @@ void PackTelemetryRecord(RecordBuffer& out, RecordKind kind, int servoId, std::s
   entries[count++] = {"gap", 0.0};
   count = SortedUnique(entries, count);
 
+  // "info" or "cmd" and the ID in decimal, by to_chars: snprintf took half of the packing.
   char name[16];
-  const int nameLength = std::snprintf(name, sizeof name, "%s%d", kind == RecordKind::Info ? "info" : "cmd", servoId);
+  const std::string_view prefix = kind == RecordKind::Info ? "info" : "cmd";
+  prefix.copy(name, prefix.size());
+  const int nameLength = int(std::to_chars(name + prefix.size(), name + sizeof name, servoId).ptr - name);
   msgpack::packer<RecordBuffer> packer(out);
   packer.pack_map(1);
   packer.pack_str(uint32_t(nameLength));

@@ -59,6 +59,7 @@ TEST(StreamRecord, WritesWhatTheDocumentObjectDumps) {
        {1, 2, true},
        {{"quote\"", 1}, {"back\\slash", 2}, {"tab\t", 3}, {"\x01", 4}, {"\x7f", 5}}},
       {"a key given twice, a value named as the head", {3, 4, false}, {{"P", 1}, {"P", 2}, {"servo", 9}, {"A", 0}}},
+      {"the first key given twice", {3, 4, false}, {{"A", 1}, {"A", 2}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Written(c.head, c.values), DumpedRecord(c.head, c.values)) << c.what;
 }

@@ -142,6 +142,19 @@ TEST(SimulatedBus, BitTimeModelBoundsThroughput) {
   EXPECT_GE(bitsPerSecond, 0.95e6);
 }
 
+// Regression: the wire's stretches were let go only on a send, so a stream
+// read for a long time without one piled up a stretch for every frame.
+TEST(SimulatedBus, AStreamReadWithoutSendsKeepsOnlyTheWiresStretchesNotOver) {
+  BenchConfig config = DefaultBenchConfig();
+  config.servos.resize(1);
+  ManualBus bench(config);
+  bench.bus.Send(Command(config.servos[0].id, {0xEE, 0x02, 0x00}), false);
+  size_t delivered = 0;
+  for (int ms = 0; ms < 10000; ++ms) delivered += bench.After(1000).size();
+  EXPECT_NEAR(double(delivered), 10000, 3) << "the stream keeps its rate";
+  EXPECT_LE(bench.bus.WireStretchesHeld(), 2u);
+}
+
 TEST(SimulatedBus, ReplyFaultsDoWhatTheySay) {
   struct Case {
     const char* name;

@@ -79,6 +79,25 @@ TEST(TelemetryRecord, SizesAndMapHeadersOfEveryRecordKind) {
   EXPECT_TRUE(Contains(bytes, key)) << "B1 and 17 bytes, then the number";
 }
 
+TEST(TelemetryRecord, OuterKeyIsTheKindAndTheIdInDecimal) {
+  const struct {
+    RecordKind kind;
+    int id;
+    const char* key;
+  } cases[] = {{RecordKind::Info, 0, "info0"},   {RecordKind::Info, 5, "info5"},
+               {RecordKind::Cmd, 12, "cmd12"},   {RecordKind::Info, 255, "info255"},
+               {RecordKind::Cmd, 256, "cmd256"}, {RecordKind::Info, 100000, "info100000"},
+               {RecordKind::Cmd, -1, "cmd-1"},   {RecordKind::Info, INT32_MIN, "info-2147483648"}};
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> bytes = Pack(c.kind, c.id, {}, 1.0);
+    const std::string key(c.key);
+    ASSERT_GT(bytes.size(), 2 + key.size());
+    EXPECT_EQ(bytes[1], 0xA0 + key.size()) << key;
+    EXPECT_EQ(std::string(bytes.begin() + 2, bytes.begin() + 2 + long(key.size())), key);
+    EXPECT_EQ(nlohmann::json::from_msgpack(bytes).begin().key(), key);
+  }
+}
+
 TEST(TelemetryRecord, KeysComeInByteOrderWithShorterPrefixesFirst) {
   std::vector<uint8_t> sensor = {0xEE};
   sensor.resize(32, 0);
