@@ -98,7 +98,7 @@ TelemetryBatch MixedBatch() {
   TelemetryBatch batch;
   const TelemetryValue status[] = {{"P", 2048}, {"V", -3}, {"I", 12}, {"F", 0}, {"status", 1}};
   const TelemetryValue echo[] = {{"TP", 1}, {"TV", 2}, {"TI", 3}};
-  for (int i = 0; i < 150; ++i) batch.Add(RecordKind::Info, 1 + i % 3, status);
+  for (int i = 0; i < 100; ++i) batch.Add(RecordKind::Info, 1 + i % 3, status);
   for (int servo : {9, 10, 11, 100, 7, 7}) batch.Add(RecordKind::Info, servo, status);
   batch.Add(RecordKind::Cmd, 7, echo);
   batch.Add(RecordKind::Info, 7, status);
@@ -129,13 +129,13 @@ TEST(TelemetryPublisher, BatchLeavesAsOneDatagramPerRecordInOrder) {
   if (!publisher.SendsRuns()) std::printf("this kernel does not cut UDP sends: one send per record\n");
   TelemetryBatch batch = MixedBatch();
   const auto records = RecordsOf(batch);
-  ASSERT_EQ(records.size(), 158u);
+  ASSERT_EQ(records.size(), 108u);  // well within a receive buffer's default room (about 240 of these)
   publisher.Send(batch);
   EXPECT_EQ(batch.Count(), 0u) << "emptied";
   const auto datagrams = ReceiveAll(plotJuggler, records.size());
   EXPECT_EQ(datagrams, records);
   EXPECT_EQ(nlohmann::json::from_msgpack(datagrams[4]).begin().key(), "info2");
-  EXPECT_EQ(nlohmann::json::from_msgpack(datagrams[156]).begin().key(), "cmd7");
+  EXPECT_EQ(nlohmann::json::from_msgpack(datagrams[106]).begin().key(), "cmd7");
 
   batch.Add(RecordKind::Info, 3, std::span<const TelemetryValue>{});  // the room kept, the old records gone
   publisher.Send(batch);

@@ -98,7 +98,11 @@ TEST(SerialPortWait, BytesTheWakeSignalAndTheTimeOutEndTheWaitAsThePollDoes) {
     ASSERT_TRUE(p.Ready()) << "no pseudo-terminal";
     for (const Step& step : steps) {
       step.before(p);
+      const steady_clock::time_point start = steady_clock::now();
       EXPECT_EQ(p.Wait(step.timeout), step.outcome) << step.what << " (" << p.How() << ")";
+      // Never before the time given.
+      if (step.outcome == WaitOutcome::kTimedOut)
+        EXPECT_GE(steady_clock::now() - start, step.timeout) << step.what << " (" << p.How() << ")";
       // Bytes written during a wait may come in two reads.
       size_t got = p.Drain();
       for (auto end = steady_clock::now() + seconds(30); got < step.bytesAfter && steady_clock::now() < end;)
