@@ -29,8 +29,6 @@ constexpr int kOpenButton = 1012;
 constexpr uint8_t kResultSuccess = 1;
 constexpr uint8_t kResultFailure = 2;
 
-int EntryValue(const QComboBox* box, int index) { return box->itemText(index).trimmed().toInt(); }
-
 }  // namespace
 
 // Before each servo's start the window's fields are read again, as the button

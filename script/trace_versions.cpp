@@ -189,7 +189,7 @@ void ReadColumnName(std::string_view commentLine, TraceFormat& format) {
 
 ScriptLine ParseUnversionedTraceLine(std::string_view line) {
   if (const std::optional<TraceVersion> shape = UnversionedShape(line))
-    return ParseVersionedTraceLine(line, TraceFormat{*shape, {}});
+    return ParseVersionedTraceLine(line, TraceFormat{*shape, {}, {}});
   return ParseTraceLine(line);
 }
 

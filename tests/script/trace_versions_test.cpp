@@ -21,7 +21,7 @@ namespace {
 
 using Kind = ScriptLineKind;
 
-TraceFormat Format(TraceVersion version, std::string columns = {}) { return {version, std::move(columns)}; }
+TraceFormat Format(TraceVersion version, std::string columns = {}) { return {version, std::move(columns), {}}; }
 
 struct VersionedCase {
   const char* what;
