@@ -14,27 +14,27 @@ RxDispatcher::RxDispatcher(ReceiveState& ring, const TelemetryPublisher& telemet
 
 void RxDispatcher::OnRxNotify(const RxDispatchInputs& inputs) {
   if (inputs.sequenceReadsRing) return;  // its answers are the sequence's, identity replies too
-  IdentityPass();
+  // Under a flood the ring refills as fast as it is read, and the window must
+  // get its turn: the frames that come meanwhile have a notification of their own.
+  const int unread = ring_.UnreadCount();
+  IdentityPass(unread);
   if (inputs.anglePrinting) {
-    StreamSelectedServo(inputs);
+    StreamSelectedServo(inputs, unread);
   } else if (inputs.ringFree) {
-    PublishAllStatus();
+    PublishAllStatus(unread);
   }
   telemetry_.Send(records_);
 }
 
-void RxDispatcher::IdentityPass() {
+void RxDispatcher::IdentityPass(int unread) {
   // Only the identity replies are copied out of the ring, not the whole of it.
-  const int count = ring_.PeekUnread(identityReplies_, IsDeviceInfoReply);
+  const int count = ring_.PeekUnread(identityReplies_, IsDeviceInfoReply, unread);
   for (int i = 0; i < count; ++i) HandleDeviceInfoReply(identityReplies_[i], assembly_, flags_, texts_, listing_);
 }
 
-// Each call takes at most what was unread as it began: under a flood the ring
-// refills as fast as it is read, and the window must get its turn. The frames
-// that came meanwhile have a notification of their own.
-void RxDispatcher::StreamSelectedServo(const RxDispatchInputs& inputs) {
+void RxDispatcher::StreamSelectedServo(const RxDispatchInputs& inputs, int unread) {
   FrameRecord frame;
-  for (int left = ring_.UnreadCount(); left > 0 && ring_.TakeOldest(frame); --left) {
+  for (int left = unread; left > 0 && ring_.TakeOldest(frame); --left) {
     if (frame.id[0] != inputs.selectedServoId || frame.length < 1 || frame.data[0] != opcode::kAnglePrint) continue;
     const DecodedStatus status = DecodeStatusReply(frame);
     Publish(RecordKind::Info, inputs.selectedServoId, status.values.View());
@@ -44,9 +44,9 @@ void RxDispatcher::StreamSelectedServo(const RxDispatchInputs& inputs) {
   }
 }
 
-void RxDispatcher::PublishAllStatus() {
+void RxDispatcher::PublishAllStatus(int unread) {
   FrameRecord frame;
-  for (int left = ring_.UnreadCount(); left > 0 && ring_.TakeOldest(frame); --left) {
+  for (int left = unread; left > 0 && ring_.TakeOldest(frame); --left) {
     if (!IsStatusReply(frame)) continue;
     const DecodedStatus status = DecodeStatusReply(frame);
     const RecordKind kind = status.kind == StatusRecordKind::Info ? RecordKind::Info : RecordKind::Cmd;

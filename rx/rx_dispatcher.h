@@ -34,11 +34,13 @@ class RxDispatcher {
   // Optional: gets the header of every status frame published as an info record.
   void SetStatusSink(StatusSink* sink) { status_ = sink; }
 
-  // 1. identity pass over the unread frames, without taking them;
-  // 2. streaming mode: takes every frame unread at the call, publishes EE frames of the selected servo;
+  // Every step works on the frames unread as the call begins; those that come
+  // meanwhile wait for the next call, so none is taken unseen by the first step:
+  // 1. identity pass over those frames, without taking them;
+  // 2. streaming mode: takes them, publishes EE frames of the selected servo;
   // 3. general mode, only while the ring is free (otherwise it belongs to
-  //    the upgrade worker and is left alone): takes every
-  //    frame unread at the call, publishes status replies of any servo.
+  //    the upgrade worker and is left alone): takes them, publishes status
+  //    replies of any servo.
   // The call's records leave together as it ends, each a datagram of its own.
   void OnRxNotify(const RxDispatchInputs& inputs);
 
@@ -46,9 +48,9 @@ class RxDispatcher {
   DeviceInfoFlags& Flags() { return flags_; }
 
  private:
-  void IdentityPass();
-  void StreamSelectedServo(const RxDispatchInputs& inputs);
-  void PublishAllStatus();
+  void IdentityPass(int unread);
+  void StreamSelectedServo(const RxDispatchInputs& inputs, int unread);
+  void PublishAllStatus(int unread);
   void Publish(RecordKind kind, int servoId, std::span<const TelemetryValue> values);
 
   ReceiveState& ring_;

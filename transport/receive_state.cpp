@@ -59,10 +59,10 @@ bool ReceiveState::TakeOldest(FrameRecord& out) {
   return true;
 }
 
-int ReceiveState::PeekUnread(std::span<FrameRecord> out, bool (*wanted)(const FrameRecord&)) const {
+int ReceiveState::PeekUnread(std::span<FrameRecord> out, bool (*wanted)(const FrameRecord&), int oldest) const {
   std::lock_guard lock(ringLock_);
   size_t count = 0;
-  for (uint32_t i = readIndex_; i != writeIndex_ && count < out.size(); i = Next(i))
+  for (uint32_t i = readIndex_; i != writeIndex_ && count < out.size() && oldest > 0; i = Next(i), --oldest)
     if (wanted == nullptr || wanted(slots_[i])) out[count++] = slots_[i];
   return int(count);
 }

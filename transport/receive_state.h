@@ -33,7 +33,9 @@ class ReceiveState {
   bool TakeOldest(FrameRecord& out);
   // Copies unread frames, oldest first, that `wanted` accepts (every one when
   // null) into `out`, as many as it has room for, without taking them; returns how many.
-  int PeekUnread(std::span<FrameRecord> out, bool (*wanted)(const FrameRecord&) = nullptr) const;
+  // Only the `oldest` unread frames are looked at (every one by default).
+  int PeekUnread(std::span<FrameRecord> out, bool (*wanted)(const FrameRecord&) = nullptr,
+                 int oldest = kRxRingSlots) const;
   int UnreadCount() const;
   // Whether an unread frame that `wanted` accepts (any, when empty) is there.
   bool HoldsUnread(const FrameWanted& wanted) const;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 #include <random>
+#include <utility>
 
 #include "telemetry/telemetry_publisher.h"
 #include "tests/support/fake_servo_listing.h"
@@ -138,6 +139,36 @@ TEST_F(RxDispatcherTest, RingIsLeftAloneWhileTheUpgradeButtonIsDisabled) {
   dispatcher.OnRxNotify(General(true));
   EXPECT_EQ(ring.UnreadCount(), 0);
   EXPECT_EQ(Records(), std::vector<std::string>{"info3"});
+}
+
+// The receive thread stores frames while the window handles the ring. A call
+// takes only what its identity pass saw: the rest, here an identity reply
+// stored as the servo before it is listed, waits for the next call.
+TEST_F(RxDispatcherTest, FramesStoredDuringACallWaitForTheNext) {
+  struct ListingWhileFramesArrive : FakeServoListing {
+    ReceiveState* ring = nullptr;
+    std::vector<CanFrame> arriving;
+    void AddServo(int servoId) override {
+      FakeServoListing::AddServo(servoId);
+      for (const CanFrame& frame : std::exchange(arriving, {})) ring->Store(frame);
+    }
+  };
+  for (const RxDispatchInputs& mode : {General(true), Streaming(5)}) {
+    ReceiveState frames;
+    ListingWhileFramesArrive arrivals;
+    arrivals.ring = &frames;
+    arrivals.arriving = {Frame(9, kIdentity), Frame(5, kStatus)};
+    RxDispatcher handler{frames, telemetry, texts, arrivals};
+    frames.Store(Frame(8, kIdentity));
+    frames.Store(Frame(5, kStatus));
+    handler.OnRxNotify(mode);
+    EXPECT_EQ(arrivals.ids, std::vector<int>{8});
+    EXPECT_EQ(frames.UnreadCount(), 2) << "what came during the call is still there";
+    handler.OnRxNotify(mode);
+    EXPECT_EQ(arrivals.ids, (std::vector<int>{8, 9}));
+    EXPECT_EQ(frames.UnreadCount(), 0);
+    EXPECT_EQ(Records(), (std::vector<std::string>{"info5", "info5"}));
+  }
 }
 
 // Every length 0..64 with every first byte, whatever the rest holds and in

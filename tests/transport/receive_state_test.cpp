@@ -56,6 +56,9 @@ TEST(ReceiveState, PeekCopiesWithoutTakingWhatFitsAndWhatIsWanted) {
   ASSERT_EQ(state.PeekUnread(seen, [](const FrameRecord& f) { return f.data[0] % 2 == 0; }), 4);
   EXPECT_EQ(NumberOf(seen[0]), 4);
   EXPECT_EQ(NumberOf(seen[3]), 10);
+  ASSERT_EQ(state.PeekUnread(seen, [](const FrameRecord& f) { return f.data[0] % 2 == 0; }, 4), 2)
+      << "only the four oldest unread are looked at";
+  EXPECT_EQ(NumberOf(seen[1]), 6);
   EXPECT_EQ(state.UnreadCount(), 9);
 }
 
