@@ -225,7 +225,9 @@ TEST_F(FrameWindow, FailedReadSendsNothing) {
 // A read returns at once with its frame sent and the bus controls disabled;
 // the row shows the answer when the session's read ends.
 TEST_F(FrameWindow, RegisterRowsReadAndWriteTheSelectedServo) {
-  Connect("[servo 5]\nregister 1 0 = 12 34\n");
+  // The answer comes 40 ms after the request, well within the read's 100 ms,
+  // so the read is still waiting when the call returns, however loaded the machine.
+  Connect("[bench]\nlatency_us = 40000\n[servo 5]\nregister 1 0 = 12 34\n");
   Controls().SetText(kServoId, "5");
   Controls().SetText(kVal[0], "ff");
   // The frames sent up to the read's start (the log timer takes them into the view later).

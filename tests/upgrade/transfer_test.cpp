@@ -219,7 +219,7 @@ TEST(CommandTransfer, AcknowledgementFaults) {
     bench.servo->SetFilter(ChangeOpcode(opcode::kUpgradeData, [&](CanFrame f) {
       return ++acks == 20 ? std::vector<CanFrame>{} : std::vector<CanFrame>{f};
     }));
-    const Outcome o = bench.Run(TransferProtocol::CommandFrames, image, 1000);
+    const Outcome o = bench.Run(TransferProtocol::CommandFrames, image, 20);
     EXPECT_FALSE(o.success);
     EXPECT_EQ(o.progress, 19 * 60 * 100 / 4096);
     EXPECT_EQ(o.text, "设备无响应！");
@@ -233,7 +233,7 @@ TEST(CommandTransfer, AcknowledgementFaults) {
       f.data[1] ^= 1;
       return std::vector<CanFrame>{f};
     }));
-    const Outcome o = bench.Run(TransferProtocol::CommandFrames, image, 1000);
+    const Outcome o = bench.Run(TransferProtocol::CommandFrames, image, 20);
     EXPECT_EQ(o.text, "设备无响应！");
     EXPECT_EQ(bench.SentWithOpcode(opcode::kUpgradeData).size(), 1u);
   }
@@ -406,7 +406,7 @@ TEST(RegisterTransfer, SilenceInTheLastBlockIsNoAnswerNotACrcFailure) {
   sim::ServoConfig config = Servo();
   config.faults.silentAfterBytes = 99 * 2048;
   TransferBench bench(config);
-  const Outcome o = bench.Run(TransferProtocol::RegisterFrames, TestImage(100 * 2048), 100);
+  const Outcome o = bench.Run(TransferProtocol::RegisterFrames, TestImage(100 * 2048), 10);
   EXPECT_FALSE(o.success);
   EXPECT_EQ(o.progress, 99) << "the bar keeps its last percentage";
   EXPECT_EQ(o.text, "设备无响应！");
