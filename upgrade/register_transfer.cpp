@@ -94,9 +94,9 @@ class RegisterTransfer {
       if (!SendBlock(pos)) return false;
       pos += kBlock;
       bool resend = false;
-      while (ring_.UnreadCount() == 0) {
+      while (!BlockAnswerUnread()) {
         if (job_.StopRequested()) return false;
-        job_.WaitForAnswer();
+        job_.WaitForAnswer(isBlockAnswer_);
         const int64_t now = job_.clock.NowUs();
         if (now - t1 > job_.SecondsToUs(kBlockPhaseLimitSeconds)) return false;
         if (now - t2 > job_.SecondsToUs(kBlockAnswerLimitSeconds)) {
@@ -118,6 +118,20 @@ class RegisterTransfer {
       if (resend) pos -= kBlock;
     }
     return true;
+  }
+
+  // Takes the unread frames before the oldest answer to a block; true when
+  // such an answer is unread. Only that answer ends the wait for a block: a
+  // late answer to a start sent again, or another servo's frame on a shared
+  // bus, would otherwise pass for it, and the next block would follow before
+  // the servo had taken this one.
+  bool BlockAnswerUnread() {
+    FrameRecord frame;
+    while (ring_.PeekUnread(std::span(&frame, 1)) == 1) {
+      if (isBlockAnswer_(frame)) return true;
+      ring_.TakeOldest(frame);
+    }
+    return false;
   }
 
   // One attempt: the status of the step's reply, or nothing when none came.
@@ -153,6 +167,9 @@ class RegisterTransfer {
   }
 
   TransferJob& job_;
+  const FrameWanted isBlockAnswer_ = [target = job_.target](const FrameRecord& frame) {
+    return FdUpgradeReply(frame, target, uint8_t(Sub::Block)).has_value();
+  };
   TransferLink& ring_;  // this transfer's unread replies
   std::vector<FrameRecord> unread_ = std::vector<FrameRecord>(kRxRingMaxUnread);
 };

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "ops/upgrade_result.h"
 #include "servo/commands.h"
@@ -382,6 +383,34 @@ TEST(RegisterTransfer, ClosingStepOutcomes) {
     EXPECT_EQ(bench.SentRegister(0xF1, 4).size(), c.step4s) << c.name;
     EXPECT_EQ(bench.SentRegister(0xF1, 5).size(), c.step5s) << c.name;
   }
+}
+
+// Only a block's answer ends the wait for it. Here the servo's refusal of
+// block 0 is lost and a late answer to the start (sent again by a tool that
+// waited too little) comes in its place: the block goes again after its 2 s.
+// Taken for the block's answer, that frame used to send block 1, which the
+// servo refused as out of turn until the 30 s limit.
+TEST(RegisterTransfer, OnlyABlocksAnswerEndsTheWaitForIt) {
+  sim::ServoConfig config = Servo();
+  config.faults.refuseBlockOnce = 0;
+  TransferBench bench(config);
+  bool firstBlockAnswer = true;
+  bench.servo->SetFilter(ChangeSub(2, [&](CanFrame f) {
+    if (!std::exchange(firstBlockAnswer, false)) return std::vector<CanFrame>{f};
+    RegisterId startAnswer = Register(f);
+    startAnswer.sub = 1;
+    for (int i = 0; i < 4; ++i) f.id[size_t(i)] = uint8_t(startAnswer.Value() >> (8 * i));
+    f.data[0] = 0;  // accepted
+    return std::vector<CanFrame>{f};
+  }));
+  const Outcome o = bench.Run(TransferProtocol::RegisterFrames, TestImage(4096), 10);
+  EXPECT_TRUE(o.success) << o.text;
+  EXPECT_EQ(bench.servo->BlockImage(), TestImage(4096).bytes);
+  const auto headers = bench.SentRegister(0xF1, 2);
+  ASSERT_EQ(headers.size(), 3u);
+  EXPECT_EQ(headers[0].data[0], 0);
+  EXPECT_EQ(headers[1].data[0], 0) << "block 0 again, not block 1";
+  EXPECT_EQ(headers[2].data[0], 1);
 }
 
 TEST(RegisterTransfer, SilenceAfterTheStartResendsTheBlockUntilThe30sLimit) {
