@@ -8,6 +8,7 @@
 
 #include "ops/upgrade_result.h"
 #include "servo/commands.h"
+#include "servo/frames.h"
 #include "servo/register_id.h"
 #include "tests/upgrade/servo_double.h"
 #include "upgrade/image_crc.h"
@@ -399,9 +400,8 @@ TEST(RegisterTransfer, OnlyABlocksAnswerEndsTheWaitForIt) {
     if (!std::exchange(firstBlockAnswer, false)) return std::vector<CanFrame>{f};
     RegisterId startAnswer = Register(f);
     startAnswer.sub = 1;
-    for (int i = 0; i < 4; ++i) f.id[size_t(i)] = uint8_t(startAnswer.Value() >> (8 * i));
     f.data[0] = 0;  // accepted
-    return std::vector<CanFrame>{f};
+    return std::vector<CanFrame>{RegisterFrame(startAnswer, std::span<const uint8_t>(f.data.data(), f.length))};
   }));
   const Outcome o = bench.Run(TransferProtocol::RegisterFrames, TestImage(4096), 10);
   EXPECT_TRUE(o.success) << o.text;
