@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "session/upgrade_batch_sequence.h"
 #include "tests/support/bench_connection.h"
 #include "tests/support/recorded_events.h"
+#include "upgrade/upgrade_state.h"
 
 namespace vornix {
 namespace {
@@ -124,8 +126,15 @@ void RunFaultMatrix(Parallel& t, TransferProtocol protocol) {
     EXPECT_EQ(t.events.lines[i], QString::asprintf("ID:%02d ", o.servo) + QString::fromStdString(o.text));
   }
   EXPECT_EQ(t.events.lastProgress, 100);
-  for (const auto& [servo, seen] : t.events.progress)
-    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "servo " << servo << "'s progress went back";
+  // The data phase only goes forward. The verification shows 99 while it asks
+  // and 100 for each answer with the image's CRC, so a servo that answers with
+  // a refusal goes between the two until its last attempt.
+  for (const auto& [servo, seen] : t.events.progress) {
+    std::vector<int> beforeAnswers;
+    for (int percent : seen) beforeAnswers.push_back(std::min(percent, int(kProgressVerifying)));
+    EXPECT_TRUE(std::is_sorted(beforeAnswers.begin(), beforeAnswers.end()))
+        << "servo " << servo << "'s progress went back: " << testing::PrintToString(seen);
+  }
 }
 
 TEST_F(Parallel, CommandFramesFaultMatrixEveryOtherServoUpgrades) {
