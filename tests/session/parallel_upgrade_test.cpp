@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <string>
 #include <thread>
 
 #include "servo/commands.h"
@@ -131,9 +132,13 @@ void RunFaultMatrix(Parallel& t, TransferProtocol protocol) {
   // a refusal goes between the two until its last attempt.
   for (const auto& [servo, seen] : t.events.progress) {
     std::vector<int> beforeAnswers;
-    for (int percent : seen) beforeAnswers.push_back(std::min(percent, int(kProgressVerifying)));
+    std::string shown;
+    for (int percent : seen) {
+      beforeAnswers.push_back(std::min(percent, int(kProgressVerifying)));
+      shown += " " + std::to_string(percent);
+    }
     EXPECT_TRUE(std::is_sorted(beforeAnswers.begin(), beforeAnswers.end()))
-        << "servo " << servo << "'s progress went back: " << testing::PrintToString(seen);
+        << "servo " << servo << "'s progress went back:" << shown;
   }
 }
 
