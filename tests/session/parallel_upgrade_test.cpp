@@ -130,14 +130,13 @@ void RunFaultMatrix(Parallel& t, TransferProtocol protocol) {
   // The data phase only goes forward. The verification shows 99 while it asks
   // and 100 for each answer with the image's CRC, so a servo that answers with
   // a refusal goes between the two until its last attempt.
+  const auto beforeAnswers = [](int a, int b) {
+    return std::min(a, int(kProgressVerifying)) < std::min(b, int(kProgressVerifying));
+  };
   for (const auto& [servo, seen] : t.events.progress) {
-    std::vector<int> beforeAnswers;
     std::string shown;
-    for (int percent : seen) {
-      beforeAnswers.push_back(std::min(percent, int(kProgressVerifying)));
-      shown += " " + std::to_string(percent);
-    }
-    EXPECT_TRUE(std::is_sorted(beforeAnswers.begin(), beforeAnswers.end()))
+    for (int percent : seen) shown += " " + std::to_string(percent);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end(), beforeAnswers))
         << "servo " << servo << "'s progress went back:" << shown;
   }
 }
